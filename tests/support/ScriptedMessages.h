@@ -1,0 +1,35 @@
+#pragma once
+
+#include "runtime/MessageService.h"
+
+#include <QList>
+
+namespace orvalis::test {
+
+// Stands in for the user at message boxes: records every message and answers each with the next
+// scripted button, or with the message's default button when the script has run out.
+// Installs itself while it lives.
+class ScriptedMessages final : public MessageService {
+public:
+    ScriptedMessages() { MessageService::install(this); }
+    ~ScriptedMessages() override { MessageService::install(nullptr); }
+    ScriptedMessages(const ScriptedMessages&) = delete;
+    ScriptedMessages& operator=(const ScriptedMessages&) = delete;
+
+    MessageButton show(const Message& message) override {
+        shown.append(message);
+        return answers.isEmpty() ? message.defaultButton : answers.takeFirst();
+    }
+
+    QList<Message> shown;
+    QList<MessageButton> answers;
+
+    QStringList titles() const {
+        QStringList out;
+        for (const auto& m : shown)
+            out << m.title;
+        return out;
+    }
+};
+
+} // namespace orvalis::test
