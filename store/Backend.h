@@ -1,0 +1,76 @@
+#pragma once
+
+#include "store/Result.h"
+#include "store/Schema.h"
+#include "store/Value.h"
+
+namespace orvalis::store {
+
+// A stored record: its row number (the record's position) and its field values in field order.
+struct Row {
+    qint64 id = 0;
+    Values values;
+};
+
+// Where an ordered read starts, relative to the key values (and row number) it is given.
+enum class Seek {
+    First,      // the first record of the order
+    Last,       // the last record of the order
+    After,      // the first record after (key..., row)
+    AtOrAfter,  // the first record at or after (key..., row)
+    Before,     // the last record before (key..., row)
+    AtOrBefore, // the last record at or before (key..., row)
+    FromValues, // the first record whose leading components are >= the values given
+    UpToValues, // the last record whose leading components are <= the values given
+};
+
+enum class OpenState { Opened, Created, ReadOnly };
+
+// The engine under the store: one connection to one register holding every table. A backend
+// serves one thread. Values given and returned are in stored form (see storedValue). Every read
+// of an order leaves out the records that the key leaves out.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    // Opens the register, creating it when it does not exist. A register that exists but
+    // cannot be written is opened for reading (ReadOnly). Failures: CannotCreate, NotADatabase,
+    // Failed. Never writes to a file that is not a register.
+    virtual Result<OpenState> open(const QString& location) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual bool isReadOnly() const = 0;
+
+    // Makes the table and its keys known and creates whatever of them is missing. Returns the
+    // handle the other calls take. Failures: CannotCreate (also when read-only), Failed.
+    virtual Result<int> attach(const TableDef& def) = 0;
+    // Rebuilds every key of the table. Failure: RebuildFailed.
+    virtual Status rebuildKeys(int table) = 0;
+
+    // One record of key `key`'s order; `keyValues` holds the first `components` component
+    // values (all of them for After..AtOrBefore, with `row`). EndOfFile when there is none.
+    virtual Result<Row> seek(int table, int key, Seek how, const Values& keyValues, int components,
+                             qint64 row) = 0;
+    // The first record whose key equals `keyValues` in every component; NotFound otherwise.
+    virtual Result<Row> fetch(int table, int key, const Values& keyValues) = 0;
+    // The record at row `row`; NotFound when there is none.
+    virtual Result<Row> read(int table, qint64 row) = 0;
+
+    // Stores a new record; DuplicateKey names the unique key it would break.
+    virtual Result<qint64> insert(int table, const Values& values) = 0;
+    // Writes the record at `row` only when it still holds `image`: ChangedElsewhere or
+    // DeletedElsewhere otherwise, and nothing is written. DuplicateKey as for insert.
+    virtual Status update(int table, qint64 row, const Values& image, const Values& values) = 0;
+    // NotFound when the record is already gone.
+    virtual Status remove(int table, qint64 row) = 0;
+
+    // Transactions nest: the outermost begin takes the write lock at once (waiting for another
+    // station up to the lock wait), inner ones are save points. Rollback undoes back to the
+    // matching begin.
+    virtual Status begin() = 0;
+    virtual Status commit() = 0;
+    virtual Status rollback() = 0;
+    virtual int transactionDepth() const = 0;
+};
+
+} // namespace orvalis::store

@@ -1,0 +1,25 @@
+#include "store/Database.h"
+
+#include "store/SqliteBackend.h"
+
+namespace orvalis::store {
+
+Database::Database(std::unique_ptr<Backend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<SqliteBackend>()) {}
+
+Database::~Database() = default;
+
+Result<OpenState> Database::ensureOpen() {
+    if (backend_->isOpen())
+        return backend_->isReadOnly() ? OpenState::ReadOnly : OpenState::Opened;
+    Result<OpenState> opened = backend_->open(location_);
+    if (opened)
+        ++generation_;
+    return opened;
+}
+
+void Database::close() {
+    backend_->close();
+}
+
+} // namespace orvalis::store

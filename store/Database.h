@@ -1,0 +1,73 @@
+#pragma once
+
+#include "store/Backend.h"
+
+#include <memory>
+
+namespace orvalis::store {
+
+// The register all tables live in: one backend connection, opened when the first table needs
+// it. Transactions are the register's, so one transaction covers every table.
+class Database {
+public:
+    explicit Database(std::unique_ptr<Backend> backend = {});
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Where the register is (a file for SQLite). Takes effect at the next open.
+    void setLocation(const QString& location) { location_ = location; }
+    const QString& location() const { return location_; }
+
+    // Opens the register unless it is open. Returns how it was opened (Opened if it already was).
+    Result<OpenState> ensureOpen();
+    // Closes the register; every table attaches again at its next open.
+    void close();
+    bool isOpen() const { return backend_->isOpen(); }
+    bool isReadOnly() const { return backend_->isReadOnly(); }
+    // Counts the opens of the register, so a table knows when to attach again.
+    quint64 generation() const { return generation_; }
+
+    Backend& backend() { return *backend_; }
+
+    Status begin() { return backend_->begin(); }
+    Status commit() { return backend_->commit(); }
+    Status rollback() { return backend_->rollback(); }
+    int transactionDepth() const { return backend_->transactionDepth(); }
+
+private:
+    std::unique_ptr<Backend> backend_;
+    QString location_;
+    quint64 generation_ = 0;
+};
+
+// A transaction for the length of a scope: begun at construction, rolled back at the end of the
+// scope unless committed. Check ok() before relying on it.
+class Transaction {
+public:
+    explicit Transaction(Database& db) : db_(db), began_(db.begin()) {}
+    ~Transaction() {
+        if (began_.ok() && !finished_)
+            db_.rollback().ok();
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return began_.ok(); }
+    const Status& began() const { return began_; }
+    Status commit() {
+        finished_ = true;
+        return db_.commit();
+    }
+    Status rollback() {
+        finished_ = true;
+        return db_.rollback();
+    }
+
+private:
+    Database& db_;
+    Status began_;
+    bool finished_ = false;
+};
+
+} // namespace orvalis::store

@@ -1,0 +1,777 @@
+#include "store/SqliteBackend.h"
+
+#include "store/CaseFold.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace orvalis::store {
+
+namespace {
+
+QByteArray quoted(const QString& name) {
+    QByteArray out = name.toUtf8();
+    out.replace('"', "\"\"");
+    return '"' + out + '"';
+}
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& value) {
+    if (const QString* s = std::get_if<QString>(&value)) {
+        const QByteArray utf8 = s->toUtf8();
+        sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    } else {
+        sqlite3_bind_int64(stmt, index, std::get<qint64>(value));
+    }
+}
+
+// Resets a statement when the operation that used it ends, so no read stays open.
+struct StatementUse {
+    sqlite3_stmt* stmt;
+    ~StatementUse() {
+        if (stmt)
+            sqlite3_reset(stmt);
+    }
+};
+
+// A file that says it is a register but is shorter than its own header claims is a truncated
+// copy; SQLite would only find out page by page.
+bool looksTruncated(const QString& location) {
+    QFile file(location);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return false;
+    if (QFileInfo::exists(location + QStringLiteral("-wal")))
+        return false; // pages may still be in the log
+    auto be32 = [&](int at) {
+        return quint32(quint8(header[at])) << 24 | quint32(quint8(header[at + 1])) << 16 |
+               quint32(quint8(header[at + 2])) << 8 | quint32(quint8(header[at + 3]));
+    };
+    quint32 pageSize = quint32(quint8(header[16])) << 8 | quint8(header[17]);
+    if (pageSize == 1)
+        pageSize = 65536;
+    const quint32 pages = be32(28);
+    const bool pagesValid = be32(24) == be32(92) && pages != 0;
+    return pagesValid && qint64(file.size()) < qint64(pages) * pageSize;
+}
+
+} // namespace
+
+// The SQL of one key, built once.
+struct SqliteBackend::KeySql {
+    KeyDef def;
+    QByteArray indexName;
+    QByteArray condition;             // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms;    // each component as compared: "TITLE" COLLATE CASEFOLD
+    std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
+};
+
+struct SqliteBackend::TableSql {
+    TableDef def;
+    QByteArray name;
+    QByteArray columns; // rowid, then every field
+    std::vector<KeySql> keys;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* read = nullptr;
+};
+
+namespace {
+
+enum SlotKind {
+    kFirst,
+    kLast,
+    kAfter,
+    kAtOrAfter,
+    kBefore,
+    kAtOrBefore,
+    kFetch,
+    kDuplicate,
+    kFixedSlots
+};
+
+int slotOf(Seek how, int components, int keyComponents) {
+    switch (how) {
+    case Seek::First:
+        return kFirst;
+    case Seek::Last:
+        return kLast;
+    case Seek::After:
+        return kAfter;
+    case Seek::AtOrAfter:
+        return kAtOrAfter;
+    case Seek::Before:
+        return kBefore;
+    case Seek::AtOrBefore:
+        return kAtOrBefore;
+    case Seek::FromValues:
+        return kFixedSlots + components - 1;
+    case Seek::UpToValues:
+        return kFixedSlots + keyComponents + components - 1;
+    }
+    return kFirst;
+}
+
+} // namespace
+
+SqliteBackend::SqliteBackend() = default;
+
+SqliteBackend::~SqliteBackend() {
+    close();
+}
+
+Error SqliteBackend::errorOf(int rc, ErrorKind fallback) const {
+    const QString text =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {ErrorKind::Locked, text};
+    case SQLITE_READONLY:
+        return {ErrorKind::ReadOnly, text};
+    case SQLITE_CORRUPT:
+        return {ErrorKind::KeyDamaged, text};
+    case SQLITE_NOTADB:
+        return {ErrorKind::NotADatabase, text};
+    default:
+        return {fallback, text};
+    }
+}
+
+Status SqliteBackend::exec(const char* sql) {
+    const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return errorOf(rc);
+    return {};
+}
+
+sqlite3_stmt* SqliteBackend::statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error) {
+    if (!slot) {
+        const int rc = sqlite3_prepare_v3(db_, sql.constData(), int(sql.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+        if (rc != SQLITE_OK) {
+            *error = errorOf(rc);
+            sqlite3_finalize(slot);
+            slot = nullptr;
+        }
+    }
+    return slot;
+}
+
+Result<OpenState> SqliteBackend::open(const QString& location) {
+    close();
+    location_ = location;
+    const QFileInfo info(location);
+    const bool existed = info.exists();
+    const bool hasContent = existed && info.size() > 0;
+    if (hasContent && looksTruncated(location))
+        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is shorter than its "
+                                                             "header says (a truncated copy)")};
+
+    const QByteArray path = QFile::encodeName(location);
+    int rc =
+        sqlite3_open_v2(path.constData(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text =
+            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        if (!existed)
+            return Error{ErrorKind::CannotCreate, text};
+        rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return Error{ErrorKind::Failed, text};
+        }
+    }
+    readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kLockWaitMs);
+    registerCaseFold(db_);
+
+    // Reading the schema is the first touch of the file's content: a text file, random bytes or
+    // a damaged copy fail here, before anything could be written to it.
+    Status check = exec("SELECT count(*) FROM sqlite_schema");
+    if (check.ok() && !readOnly_)
+        check = exec("PRAGMA journal_mode=WAL");
+    if (check.ok())
+        check = exec("PRAGMA synchronous=FULL");
+    if (!check.ok()) {
+        Error error = check.error();
+        if (error.kind == ErrorKind::KeyDamaged)
+            error.kind = ErrorKind::NotADatabase;
+        if (error.kind != ErrorKind::NotADatabase)
+            error.kind = existed ? ErrorKind::Failed : ErrorKind::CannotCreate;
+        close();
+        return error;
+    }
+    if (readOnly_)
+        return OpenState::ReadOnly;
+    return hasContent ? OpenState::Opened : OpenState::Created;
+}
+
+void SqliteBackend::close() {
+    for (auto& table : tables_) {
+        for (auto& key : table->keys)
+            for (sqlite3_stmt* stmt : key.stmts)
+                sqlite3_finalize(stmt);
+        sqlite3_finalize(table->insert);
+        sqlite3_finalize(table->update);
+        sqlite3_finalize(table->remove);
+        sqlite3_finalize(table->read);
+    }
+    tables_.clear();
+    tableByName_.clear();
+    sqlite3_finalize(begin_);
+    sqlite3_finalize(commit_);
+    sqlite3_finalize(rollback_);
+    begin_ = commit_ = rollback_ = nullptr;
+    depth_ = 0;
+    if (db_)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    readOnly_ = false;
+}
+
+Status SqliteBackend::createSchema(TableSql& table, bool exists) {
+    if (!exists) {
+        QByteArray ddl = "CREATE TABLE IF NOT EXISTS " + table.name +
+                         " (\"_position\" INTEGER PRIMARY KEY AUTOINCREMENT";
+        for (const auto& f : table.def.fields)
+            ddl += ", " + quoted(f.name) +
+                   (f.isText() ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+        ddl += ')';
+        if (Status s = exec(ddl.constData()); !s)
+            return s;
+    } else {
+        // A register written by an older build may lack fields added since; they start empty.
+        sqlite3_stmt* info = nullptr;
+        const QByteArray sql = "SELECT name FROM pragma_table_info(?1)";
+        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &info, nullptr) != SQLITE_OK)
+            return errorOf(sqlite3_errcode(db_));
+        const QByteArray physical = table.def.physicalName.toUtf8();
+        sqlite3_bind_text(info, 1, physical.constData(), -1, SQLITE_TRANSIENT);
+        QStringList present;
+        while (sqlite3_step(info) == SQLITE_ROW)
+            present << QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+        sqlite3_finalize(info);
+        for (const auto& f : table.def.fields) {
+            if (present.contains(f.name, Qt::CaseInsensitive))
+                continue;
+            const QByteArray alter =
+                "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(f.name) +
+                (f.isText() ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+            if (Status s = exec(alter.constData()); !s)
+                return s;
+        }
+    }
+    for (const auto& key : table.keys) {
+        QByteArray ddl = QByteArray("CREATE ") + (key.def.unique ? "UNIQUE " : "") +
+                         "INDEX IF NOT EXISTS " + key.indexName + " ON " + table.name + " (";
+        for (std::size_t i = 0; i < key.terms.size(); ++i)
+            ddl += (i ? ", " : "") + key.terms[i];
+        ddl += ')';
+        if (!key.condition.isEmpty())
+            ddl += " WHERE " + key.condition;
+        if (Status s = exec(ddl.constData()); !s)
+            return s;
+    }
+    return {};
+}
+
+Result<int> SqliteBackend::attach(const TableDef& def) {
+    if (!db_)
+        return Error{ErrorKind::NotOpen, QStringLiteral("the register is not open")};
+    if (auto it = tableByName_.constFind(def.physicalName.toLower()); it != tableByName_.cend())
+        return *it;
+
+    auto table = std::make_unique<TableSql>();
+    table->def = def;
+    table->name = quoted(def.physicalName);
+    table->columns = "rowid";
+    for (const auto& f : def.fields)
+        table->columns += ", " + quoted(f.name);
+    for (const auto& k : def.keys) {
+        KeySql key;
+        key.def = k;
+        key.indexName = quoted(def.physicalName + u'_' + k.name);
+        QByteArray empties;
+        for (int c : k.components) {
+            const FieldDef& f = def.fields.at(std::size_t(c));
+            QByteArray term = quoted(f.name);
+            if (f.isText() && k.caseInsensitive)
+                term += QByteArray(" COLLATE ") + kCaseFoldCollation;
+            key.terms.push_back(term);
+            empties += (empties.isEmpty() ? "" : " AND ") + quoted(f.name) +
+                       (f.isText() ? " = ''" : " = 0");
+        }
+        if (k.excludeEmpty)
+            key.condition = "NOT (" + empties + ')';
+        key.stmts.assign(std::size_t(kFixedSlots + 2 * k.components.size()), nullptr);
+        table->keys.push_back(std::move(key));
+    }
+
+    // Does the table exist, and with all its keys?
+    sqlite3_stmt* probe = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema WHERE type = ?1 AND name = ?2",
+                           -1, &probe, nullptr) != SQLITE_OK)
+        return errorOf(sqlite3_errcode(db_));
+    auto present = [&](const char* type, const QString& name) {
+        const QByteArray n = name.toUtf8();
+        sqlite3_bind_text(probe, 1, type, -1, SQLITE_STATIC);
+        sqlite3_bind_text(probe, 2, n.constData(), -1, SQLITE_TRANSIENT);
+        const bool found = sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) > 0;
+        sqlite3_reset(probe);
+        return found;
+    };
+    const bool exists = present("table", def.physicalName);
+    bool complete = exists;
+    for (const auto& k : def.keys)
+        complete = complete && present("index", def.physicalName + u'_' + k.name);
+    sqlite3_finalize(probe);
+
+    if (!complete) {
+        if (readOnly_ && !exists)
+            return Error{ErrorKind::CannotCreate, QStringLiteral("the register is read-only")};
+        if (!readOnly_) {
+            TableSql& t = *table;
+            Status created = writing([&] { return createSchema(t, exists); });
+            if (!created) {
+                Error error = created.error();
+                if (error.kind != ErrorKind::Locked)
+                    error.kind = exists ? ErrorKind::Failed : ErrorKind::CannotCreate;
+                return error;
+            }
+        }
+    }
+    const int handle = int(tables_.size());
+    tables_.push_back(std::move(table));
+    tableByName_.insert(def.physicalName.toLower(), handle);
+    return handle;
+}
+
+Status SqliteBackend::rebuildKeys(int handle) {
+    if (readOnly_)
+        return Status(ErrorKind::RebuildFailed, QStringLiteral("the register is read-only"));
+    TableSql& table = *tables_.at(std::size_t(handle));
+    // Statements hold the schema; let go of them so the keys can be replaced.
+    for (auto& key : table.keys)
+        for (sqlite3_stmt*& stmt : key.stmts) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    const QByteArray reindex = "REINDEX " + table.name;
+    Status rebuilt = writing([&] { return exec(reindex.constData()); });
+    if (rebuilt)
+        return {};
+    // A key whose pages are unreadable cannot be emptied in place: forget it in the schema
+    // (its pages stay unused in the file) and build it anew from the records.
+    Status replaced = writing([&]() -> Status {
+        if (Status s = exec("PRAGMA writable_schema = ON"); !s)
+            return s;
+        sqlite3_stmt* forget = nullptr;
+        int rc = sqlite3_prepare_v2(db_,
+                                    "DELETE FROM sqlite_schema WHERE type = 'index' AND "
+                                    "tbl_name = ?1 AND name NOT LIKE 'sqlite_%'",
+                                    -1, &forget, nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray physical = table.def.physicalName.toUtf8();
+            sqlite3_bind_text(forget, 1, physical.constData(), -1, SQLITE_TRANSIENT);
+            rc = sqlite3_step(forget);
+        }
+        const Status s = rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+        sqlite3_finalize(forget);
+        exec("PRAGMA writable_schema = OFF").ok();
+        return s;
+    });
+    if (replaced) {
+        // The connection's copy of the schema is stale now; open again to read it afresh.
+        const QString location = location_;
+        std::vector<TableDef> defs;
+        for (const auto& t : tables_)
+            defs.push_back(t->def);
+        const Result<OpenState> reopened = open(location);
+        if (!reopened)
+            return Status(ErrorKind::RebuildFailed, reopened.error().text);
+        for (const auto& def : defs) {
+            const Result<int> again = attach(def);
+            if (!again)
+                return Status(ErrorKind::RebuildFailed, again.error().text);
+        }
+        if (Status s = exec("PRAGMA integrity_check(1)"); !s)
+            return Status(ErrorKind::RebuildFailed, s.text());
+        return {};
+    }
+    return Status(ErrorKind::RebuildFailed, rebuilt.text());
+}
+
+QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int components) const {
+    const TableSql& table = *tables_.at(std::size_t(handle));
+    const KeySql& key = table.keys.at(std::size_t(keyIndex));
+    const int n = int(key.terms.size());
+    const bool backwards = how == Seek::Last || how == Seek::Before || how == Seek::AtOrBefore ||
+                           how == Seek::UpToValues;
+    QByteArray where = key.condition;
+    auto andTerm = [&](const QByteArray& term) {
+        where += (where.isEmpty() ? "" : " AND ") + term;
+    };
+    auto rowValue = [&](int count, bool withRow, const char* op) {
+        QByteArray lhs = "(";
+        QByteArray rhs = "(";
+        for (int i = 0; i < count; ++i) {
+            lhs += (i ? ", " : "") + key.terms[std::size_t(i)];
+            rhs += i ? ", ?" : "?";
+        }
+        if (withRow) {
+            lhs += ", rowid";
+            rhs += ", ?";
+        }
+        andTerm(lhs + ") " + op + ' ' + rhs + ')');
+    };
+    switch (how) {
+    case Seek::First:
+    case Seek::Last:
+        break;
+    case Seek::After:
+        rowValue(n, true, ">");
+        break;
+    case Seek::AtOrAfter:
+        rowValue(n, true, ">=");
+        break;
+    case Seek::Before:
+        rowValue(n, true, "<");
+        break;
+    case Seek::AtOrBefore:
+        rowValue(n, true, "<=");
+        break;
+    case Seek::FromValues:
+        rowValue(components, false, ">=");
+        break;
+    case Seek::UpToValues:
+        rowValue(components, false, "<=");
+        break;
+    }
+    QByteArray order;
+    for (const auto& term : key.terms)
+        order += term + (backwards ? " DESC, " : ", ");
+    order += backwards ? "rowid DESC" : "rowid";
+    return "SELECT " + table.columns + " FROM " + table.name +
+           (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order + " LIMIT 1";
+}
+
+Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, const TableSql& table) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE)
+        return Error{ErrorKind::EndOfFile, {}};
+    if (rc != SQLITE_ROW)
+        return errorOf(rc);
+    Row row;
+    row.id = sqlite3_column_int64(stmt, 0);
+    row.values.reserve(table.def.fields.size());
+    for (std::size_t i = 0; i < table.def.fields.size(); ++i) {
+        const int column = int(i) + 1;
+        if (table.def.fields[i].isText()) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+            row.values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
+        } else {
+            row.values.emplace_back(qint64(sqlite3_column_int64(stmt, column)));
+        }
+    }
+    return row;
+}
+
+Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values& keyValues,
+                                int components, qint64 row) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    KeySql& key = table.keys.at(std::size_t(keyIndex));
+    const int n = int(key.terms.size());
+    if (how == Seek::FromValues || how == Seek::UpToValues)
+        components = std::clamp(components, 1, n);
+    Error error;
+    sqlite3_stmt*& slot = key.stmts[std::size_t(slotOf(how, components, n))];
+    if (!slot && !statement(slot, seekSql(handle, keyIndex, how, components), &error))
+        return error;
+    sqlite3_stmt* stmt = slot;
+    StatementUse use{stmt};
+    int bound = 0;
+    switch (how) {
+    case Seek::First:
+    case Seek::Last:
+        break;
+    case Seek::FromValues:
+    case Seek::UpToValues:
+        for (int i = 0; i < components; ++i)
+            bindValue(stmt, ++bound, keyValues.at(std::size_t(i)));
+        break;
+    default:
+        for (int i = 0; i < n; ++i)
+            bindValue(stmt, ++bound, keyValues.at(std::size_t(i)));
+        sqlite3_bind_int64(stmt, ++bound, row);
+        break;
+    }
+    return stepRow(stmt, table);
+}
+
+Result<Row> SqliteBackend::fetch(int handle, int keyIndex, const Values& keyValues) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    KeySql& key = table.keys.at(std::size_t(keyIndex));
+    sqlite3_stmt*& slot = key.stmts[kFetch];
+    Error error;
+    if (!slot) {
+        QByteArray where = key.condition;
+        for (const auto& term : key.terms)
+            where += (where.isEmpty() ? "" : " AND ") + term + " = ?";
+        QByteArray order;
+        for (const auto& term : key.terms)
+            order += term + ", ";
+        const QByteArray sql = "SELECT " + table.columns + " FROM " + table.name + " WHERE " +
+                               where + " ORDER BY " + order + "rowid LIMIT 1";
+        if (!statement(slot, sql, &error))
+            return error;
+    }
+    StatementUse use{slot};
+    for (std::size_t i = 0; i < key.terms.size(); ++i)
+        bindValue(slot, int(i) + 1, keyValues.at(i));
+    Result<Row> found = stepRow(slot, table);
+    if (found.is(ErrorKind::EndOfFile))
+        return Error{ErrorKind::NotFound, {}};
+    return found;
+}
+
+Result<Row> SqliteBackend::read(int handle, qint64 row) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    Error error;
+    if (!table.read &&
+        !statement(table.read,
+                   "SELECT " + table.columns + " FROM " + table.name + " WHERE rowid = ?1", &error))
+        return error;
+    StatementUse use{table.read};
+    sqlite3_bind_int64(table.read, 1, row);
+    Result<Row> found = stepRow(table.read, table);
+    if (found.is(ErrorKind::EndOfFile))
+        return Error{ErrorKind::NotFound, {}};
+    return found;
+}
+
+int SqliteBackend::findDuplicate(const TableSql& t, const Values& values, qint64 exceptRow) {
+    auto& table = const_cast<TableSql&>(t);
+    for (std::size_t k = 0; k < table.keys.size(); ++k) {
+        KeySql& key = table.keys[k];
+        if (!key.def.unique)
+            continue;
+        sqlite3_stmt*& slot = key.stmts[kDuplicate];
+        Error error;
+        if (!slot) {
+            QByteArray where = key.condition;
+            for (const auto& term : key.terms)
+                where += (where.isEmpty() ? "" : " AND ") + term + " = ?";
+            const QByteArray sql =
+                "SELECT rowid FROM " + table.name + " WHERE " + where + " AND rowid <> ? LIMIT 1";
+            if (!statement(slot, sql, &error))
+                continue;
+        }
+        StatementUse use{slot};
+        int bound = 0;
+        for (int c : key.def.components)
+            bindValue(slot, ++bound, values.at(std::size_t(c)));
+        sqlite3_bind_int64(slot, ++bound, exceptRow);
+        if (sqlite3_step(slot) == SQLITE_ROW)
+            return int(k);
+    }
+    return -1;
+}
+
+template <class F> Status SqliteBackend::writing(F&& write) {
+    if (depth_ > 0)
+        return write();
+    if (Status s = begin(); !s)
+        return s;
+    Status done = write();
+    if (!done) {
+        rollback().ok();
+        return done;
+    }
+    return commit();
+}
+
+Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
+    if (readOnly_)
+        return Error{ErrorKind::ReadOnly, QStringLiteral("the register is open read-only")};
+    TableSql& table = *tables_.at(std::size_t(handle));
+    qint64 id = 0;
+    Status s = writing([&]() -> Status {
+        Error error;
+        if (!table.insert) {
+            QByteArray cols;
+            QByteArray marks;
+            for (std::size_t i = 0; i < table.def.fields.size(); ++i) {
+                cols += (i ? ", " : "") + quoted(table.def.fields[i].name);
+                marks += i ? ", ?" : "?";
+            }
+            if (!statement(table.insert,
+                           "INSERT INTO " + table.name + " (" + cols + ") VALUES (" + marks + ')',
+                           &error))
+                return error;
+        }
+        StatementUse use{table.insert};
+        for (std::size_t i = 0; i < values.size(); ++i)
+            bindValue(table.insert, int(i) + 1, values[i]);
+        const int rc = sqlite3_step(table.insert);
+        if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+            sqlite3_reset(table.insert);
+            const int key = findDuplicate(table, values, -1);
+            return Status(ErrorKind::DuplicateKey, QStringLiteral("Creates Duplicate Key"), key);
+        }
+        if (rc != SQLITE_DONE)
+            return errorOf(rc);
+        id = sqlite3_last_insert_rowid(db_);
+        return {};
+    });
+    if (!s)
+        return s;
+    return id;
+}
+
+Status SqliteBackend::update(int handle, qint64 row, const Values& image, const Values& values) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    TableSql& table = *tables_.at(std::size_t(handle));
+    return writing([&]() -> Status {
+        Error error;
+        const int n = int(table.def.fields.size());
+        if (!table.update) {
+            QByteArray set;
+            QByteArray same;
+            for (int i = 0; i < n; ++i) {
+                const QByteArray col = quoted(table.def.fields[std::size_t(i)].name);
+                set += (i ? ", " : "") + col + " = ?" + QByteArray::number(i + 1);
+                same += " AND " + col + " IS ?" + QByteArray::number(n + 2 + i);
+            }
+            const QByteArray sql = "UPDATE " + table.name + " SET " + set + " WHERE rowid = ?" +
+                                   QByteArray::number(n + 1) + same;
+            if (!statement(table.update, sql, &error))
+                return error;
+        }
+        StatementUse use{table.update};
+        for (int i = 0; i < n; ++i) {
+            bindValue(table.update, i + 1, values.at(std::size_t(i)));
+            bindValue(table.update, n + 2 + i, image.at(std::size_t(i)));
+        }
+        sqlite3_bind_int64(table.update, n + 1, row);
+        const int rc = sqlite3_step(table.update);
+        if (rc == SQLITE_CONSTRAINT_UNIQUE) {
+            sqlite3_reset(table.update);
+            const int key = findDuplicate(table, values, row);
+            return Status(ErrorKind::DuplicateKey, QStringLiteral("Creates Duplicate Key"), key);
+        }
+        if (rc != SQLITE_DONE)
+            return errorOf(rc);
+        if (sqlite3_changes(db_) == 0) {
+            sqlite3_reset(table.update);
+            const Result<Row> now = read(handle, row);
+            if (now.is(ErrorKind::NotFound))
+                return Status(ErrorKind::DeletedElsewhere,
+                              QStringLiteral("the record was deleted by another station"));
+            if (!now)
+                return now.status();
+            return Status(ErrorKind::ChangedElsewhere,
+                          QStringLiteral("the record was changed by another station"));
+        }
+        return {};
+    });
+}
+
+Status SqliteBackend::remove(int handle, qint64 row) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    TableSql& table = *tables_.at(std::size_t(handle));
+    return writing([&]() -> Status {
+        Error error;
+        if (!table.remove &&
+            !statement(table.remove, "DELETE FROM " + table.name + " WHERE rowid = ?1", &error))
+            return error;
+        StatementUse use{table.remove};
+        sqlite3_bind_int64(table.remove, 1, row);
+        const int rc = sqlite3_step(table.remove);
+        if (rc != SQLITE_DONE)
+            return errorOf(rc);
+        if (sqlite3_changes(db_) == 0)
+            return Status(ErrorKind::NotFound, QStringLiteral("the record is no longer there"));
+        return {};
+    });
+}
+
+Status SqliteBackend::begin() {
+    if (!db_)
+        return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
+    if (depth_ == 0) {
+        Error error;
+        if (!begin_ && !statement(begin_, "BEGIN IMMEDIATE", &error))
+            return error;
+        StatementUse use{begin_};
+        const int rc = sqlite3_step(begin_);
+        if (rc != SQLITE_DONE)
+            return errorOf(rc);
+    } else {
+        const QByteArray sp = "SAVEPOINT level" + QByteArray::number(depth_);
+        if (Status s = exec(sp.constData()); !s)
+            return s;
+    }
+    ++depth_;
+    return {};
+}
+
+Status SqliteBackend::commit() {
+    if (depth_ == 0)
+        return Status(ErrorKind::Failed, QStringLiteral("no transaction to commit"));
+    if (depth_ > 1) {
+        const QByteArray sp = "RELEASE level" + QByteArray::number(depth_ - 1);
+        Status s = exec(sp.constData());
+        if (s)
+            --depth_;
+        return s;
+    }
+    Error error;
+    if (!commit_ && !statement(commit_, "COMMIT", &error))
+        return error;
+    StatementUse use{commit_};
+    const int rc = sqlite3_step(commit_);
+    if (rc != SQLITE_DONE) {
+        const Error failed = errorOf(rc);
+        sqlite3_reset(commit_);
+        rollback().ok();
+        return failed;
+    }
+    depth_ = 0;
+    return {};
+}
+
+Status SqliteBackend::rollback() {
+    if (depth_ == 0)
+        return Status(ErrorKind::Failed, QStringLiteral("no transaction to roll back"));
+    if (depth_ > 1) {
+        const QByteArray sp = QByteArray::number(depth_ - 1);
+        const QByteArray sql = "ROLLBACK TO level" + sp + "; RELEASE level" + sp;
+        --depth_;
+        return exec(sql.constData());
+    }
+    depth_ = 0;
+    if (sqlite3_get_autocommit(db_))
+        return {}; // SQLite already rolled back (after an I/O error)
+    Error error;
+    if (!rollback_ && !statement(rollback_, "ROLLBACK", &error))
+        return error;
+    StatementUse use{rollback_};
+    const int rc = sqlite3_step(rollback_);
+    return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+}
+
+} // namespace orvalis::store

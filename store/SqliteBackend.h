@@ -1,0 +1,78 @@
+#pragma once
+
+#include "store/Backend.h"
+
+#include <QByteArray>
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace orvalis::store {
+
+// The register as one SQLite database file: every table a SQL table named by its physical name,
+// every key a (partial, where empty entries are left out) index, a record's position its row
+// number. The file runs in WAL mode with synchronous=FULL, waits up to kLockWaitMs for another
+// station's lock, and takes the write lock at the start of every writing transaction. Statements
+// are prepared once per table, key and kind of read, and every value is bound as a parameter.
+class SqliteBackend final : public Backend {
+public:
+    static constexpr int kLockWaitMs = 10000;
+
+    SqliteBackend();
+    ~SqliteBackend() override;
+    SqliteBackend(const SqliteBackend&) = delete;
+    SqliteBackend& operator=(const SqliteBackend&) = delete;
+
+    Result<OpenState> open(const QString& location) override;
+    void close() override;
+    bool isOpen() const override { return db_ != nullptr; }
+    bool isReadOnly() const override { return readOnly_; }
+
+    Result<int> attach(const TableDef& def) override;
+    Status rebuildKeys(int table) override;
+
+    Result<Row> seek(int table, int key, Seek how, const Values& keyValues, int components,
+                     qint64 row) override;
+    Result<Row> fetch(int table, int key, const Values& keyValues) override;
+    Result<Row> read(int table, qint64 row) override;
+
+    Result<qint64> insert(int table, const Values& values) override;
+    Status update(int table, qint64 row, const Values& image, const Values& values) override;
+    Status remove(int table, qint64 row) override;
+
+    Status begin() override;
+    Status commit() override;
+    Status rollback() override;
+    int transactionDepth() const override { return depth_; }
+
+    // The SQL that reads key `key` of `table` in the given way (for checking query plans).
+    QByteArray seekSql(int table, int key, Seek how, int components) const;
+
+private:
+    struct KeySql;
+    struct TableSql;
+
+    Error errorOf(int rc, ErrorKind fallback = ErrorKind::Failed) const;
+    Status exec(const char* sql);
+    sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
+    Result<Row> stepRow(sqlite3_stmt* stmt, const TableSql& table);
+    int findDuplicate(const TableSql& table, const Values& values, qint64 exceptRow);
+    Status createSchema(TableSql& table, bool exists);
+    template <class F> Status writing(F&& write);
+
+    sqlite3* db_ = nullptr;
+    bool readOnly_ = false;
+    int depth_ = 0;
+    QString location_;
+    std::vector<std::unique_ptr<TableSql>> tables_;
+    QHash<QString, int> tableByName_;
+    sqlite3_stmt* begin_ = nullptr;
+    sqlite3_stmt* commit_ = nullptr;
+    sqlite3_stmt* rollback_ = nullptr;
+};
+
+} // namespace orvalis::store

@@ -1,0 +1,244 @@
+#include "store/Table.h"
+
+namespace orvalis::store {
+
+Table::Table(Database& db, TableDef def) : db_(db), def_(std::move(def)) {}
+
+Status Table::attached() {
+    if (handle_ >= 0 && db_.isOpen() && attachedGeneration_ == db_.generation())
+        return {};
+    const Result<OpenState> opened = db_.ensureOpen();
+    if (!opened)
+        return opened.status();
+    const Result<int> handle = db_.backend().attach(def_);
+    if (!handle)
+        return handle.status();
+    handle_ = handle.value();
+    attachedGeneration_ = db_.generation();
+    return {};
+}
+
+Result<OpenState> Table::open(TableState& state) {
+    if (state.openCount > 0 && handle_ >= 0 && attachedGeneration_ == db_.generation() &&
+        db_.isOpen()) {
+        ++state.openCount;
+        return OpenState::Opened;
+    }
+    const bool wasOpen = db_.isOpen();
+    const bool wasAttached = handle_ >= 0 && attachedGeneration_ == db_.generation() && wasOpen;
+    Result<OpenState> opened = db_.ensureOpen();
+    if (!opened)
+        return opened;
+    if (Status s = attached(); !s)
+        return s;
+    ++state.openCount;
+    if (wasAttached)
+        return OpenState::Opened;
+    if (db_.isReadOnly())
+        return OpenState::ReadOnly;
+    return wasOpen ? OpenState::Opened : opened.value();
+}
+
+void Table::close(TableState& state) {
+    if (state.openCount == 0)
+        return;
+    if (--state.openCount == 0)
+        state.cursor = Cursor{};
+}
+
+Status Table::ensureUsable(const TableState& state) {
+    if (state.openCount == 0)
+        return Status(ErrorKind::NotOpen, def_.label + QStringLiteral(" is not open"));
+    return attached();
+}
+
+void Table::clear(TableState& state) const {
+    for (std::size_t i = 0; i < def_.fields.size(); ++i)
+        state.buffer->setValue(int(i), emptyValue(def_.fields[i]));
+}
+
+Values Table::bufferValues(const TableState& state) const {
+    Values values;
+    values.reserve(def_.fields.size());
+    for (std::size_t i = 0; i < def_.fields.size(); ++i)
+        values.push_back(storedValue(def_.fields[i], state.buffer->value(int(i))));
+    return values;
+}
+
+Values Table::keyValues(int key, const Values& values) const {
+    Values out;
+    for (int c : def_.keys.at(std::size_t(key)).components)
+        out.push_back(values.at(std::size_t(c)));
+    return out;
+}
+
+void Table::setOrder(TableState& state, int key) const {
+    Cursor& c = state.cursor;
+    c.order = key;
+    c.anchor = Cursor::Anchor::Ends;
+    c.key.clear();
+}
+
+void Table::setPosition(TableState& state, int key, int components) const {
+    Cursor& c = state.cursor;
+    const int n = int(def_.keys.at(std::size_t(key)).components.size());
+    c.order = key;
+    c.anchor = Cursor::Anchor::Values;
+    c.components = components < 1 || components > n ? n : components;
+    c.key = keyValues(key, bufferValues(state));
+}
+
+Status Table::setPositionAt(TableState& state, int key, QStringView position) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    bool valid = false;
+    const qint64 row = position.toLongLong(&valid);
+    if (!valid || row <= 0)
+        return Status(ErrorKind::NotFound, QStringLiteral("no record at that position"));
+    Result<Row> found = db_.backend().read(handle_, row);
+    if (!found)
+        return found.status();
+    Cursor& c = state.cursor;
+    c.order = key;
+    c.anchor = Cursor::Anchor::AtRecord;
+    c.key = keyValues(key, found.value().values);
+    c.row = row;
+    return {};
+}
+
+void Table::load(TableState& state, Row&& row) const {
+    for (std::size_t i = 0; i < row.values.size(); ++i)
+        state.buffer->setValue(int(i), row.values[i]);
+    state.cursor.current = row.id;
+    state.cursor.image = std::move(row.values);
+}
+
+Status Table::walk(TableState& state, bool forward) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    Cursor& c = state.cursor;
+    if (c.order < 0)
+        c.order = 0;
+    Seek how = forward ? Seek::First : Seek::Last;
+    switch (c.anchor) {
+    case Cursor::Anchor::Ends:
+        break;
+    case Cursor::Anchor::Values:
+        how = forward ? Seek::FromValues : Seek::UpToValues;
+        break;
+    case Cursor::Anchor::Record:
+        how = forward ? Seek::After : Seek::Before;
+        break;
+    case Cursor::Anchor::AtRecord:
+        how = forward ? Seek::AtOrAfter : Seek::AtOrBefore;
+        break;
+    }
+    Result<Row> found = db_.backend().seek(handle_, c.order, how, c.key, c.components, c.row);
+    if (!found)
+        return found.status();
+    c.anchor = Cursor::Anchor::Record;
+    c.key = keyValues(c.order, found.value().values);
+    c.row = found.value().id;
+    load(state, std::move(found.value()));
+    return {};
+}
+
+Status Table::next(TableState& state) {
+    return walk(state, true);
+}
+
+Status Table::previous(TableState& state) {
+    return walk(state, false);
+}
+
+Status Table::fetch(TableState& state, int key) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    Result<Row> found = db_.backend().fetch(handle_, key, keyValues(key, bufferValues(state)));
+    if (!found)
+        return found.status();
+    load(state, std::move(found.value()));
+    return {};
+}
+
+Status Table::fetchAt(TableState& state, QStringView position) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    bool valid = false;
+    const qint64 row = position.toLongLong(&valid);
+    if (!valid || row <= 0)
+        return Status(ErrorKind::NotFound, QStringLiteral("no record at that position"));
+    Result<Row> found = db_.backend().read(handle_, row);
+    if (!found)
+        return found.status();
+    load(state, std::move(found.value()));
+    return {};
+}
+
+QString Table::position(const TableState& state) const {
+    return state.cursor.current > 0 ? QString::number(state.cursor.current) : QString();
+}
+
+Status Table::insert(TableState& state) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    Values values = bufferValues(state);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        state.buffer->setValue(int(i), values[i]);
+    Result<qint64> stored = db_.backend().insert(handle_, values);
+    if (!stored)
+        return stored.status();
+    state.cursor.current = stored.value();
+    state.cursor.image = std::move(values);
+    return {};
+}
+
+Status Table::update(TableState& state) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    if (state.cursor.current == 0)
+        return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+    Values values = bufferValues(state);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        state.buffer->setValue(int(i), values[i]);
+    if (Status s = db_.backend().update(handle_, state.cursor.current, state.cursor.image, values);
+        !s)
+        return s;
+    state.cursor.image = std::move(values);
+    return {};
+}
+
+Status Table::remove(TableState& state) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    if (state.cursor.current == 0)
+        return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+    if (Status s = db_.backend().remove(handle_, state.cursor.current); !s)
+        return s;
+    state.cursor.current = 0;
+    state.cursor.image.clear();
+    return {};
+}
+
+Snapshot Table::save(const TableState& state) const {
+    Snapshot snapshot;
+    snapshot.buffer.reserve(def_.fields.size());
+    for (std::size_t i = 0; i < def_.fields.size(); ++i)
+        snapshot.buffer.push_back(state.buffer->value(int(i)));
+    snapshot.cursor = state.cursor;
+    return snapshot;
+}
+
+void Table::restore(TableState& state, const Snapshot& snapshot) const {
+    for (std::size_t i = 0; i < snapshot.buffer.size(); ++i)
+        state.buffer->setValue(int(i), snapshot.buffer[i]);
+    state.cursor = snapshot.cursor;
+}
+
+Status Table::rebuildKeys() {
+    if (Status s = attached(); !s)
+        return s;
+    return db_.backend().rebuildKeys(handle_);
+}
+
+} // namespace orvalis::store

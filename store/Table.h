@@ -1,0 +1,90 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/TableState.h"
+
+namespace orvalis::store {
+
+// One table of the register as every context sees it. The table holds what all contexts share
+// (its definition and its place in the register); each call names the context's TableState,
+// which holds that context's buffer, order, position and open count. Calls other than open
+// need the table open in that state (NotOpen otherwise). Reads fill the state's buffer; writes
+// take the record from it and leave it in stored form (STRING fields without trailing blanks
+// and cut to size).
+class Table {
+public:
+    Table(Database& db, TableDef def);
+
+    const TableDef& def() const { return def_; }
+    Database& database() { return db_; }
+
+    // Counts an open in this state. The first open in the process also makes the table known
+    // to the register, creating it when missing, and answers Created or ReadOnly then; later
+    // opens answer Opened. Failures (nothing counted): CannotCreate, NotADatabase, Failed.
+    Result<OpenState> open(TableState& state);
+    // Counts a close; at 0 the state forgets its order and position.
+    void close(TableState& state);
+    bool isOpen(const TableState& state) const { return state.openCount > 0; }
+    bool isReadOnly() const { return db_.isReadOnly(); }
+
+    // Empties the buffer (blank texts, zero numbers).
+    void clear(TableState& state) const;
+
+    // Reads key `key`'s order from its ends: next gives the first record, previous the last.
+    void setOrder(TableState& state, int key) const;
+    // Reads key `key`'s order from the key values in the buffer, of which only the first
+    // `components` count (all when -1): next gives the first record at or after them, previous
+    // the last at or before them.
+    void setPosition(TableState& state, int key, int components = -1) const;
+    // Reads key `key`'s order from the record at `position`: next or previous gives that record
+    // first. NotFound when the position names no record.
+    Status setPositionAt(TableState& state, int key, QStringView position);
+
+    // The next or previous record of the order into the buffer; EndOfFile past the end, and
+    // then the buffer and position stay as they were.
+    Status next(TableState& state);
+    Status previous(TableState& state);
+
+    // The first record whose key equals the key values in the buffer into the buffer; NotFound
+    // otherwise (the buffer is then unchanged). The walk position is not moved.
+    Status fetch(TableState& state, int key);
+    // The record at `position` into the buffer; NotFound when there is none.
+    Status fetchAt(TableState& state, QStringView position);
+
+    // The position of the record read last: a text by which fetchAt finds it again (empty when
+    // there is no such record). Two positions of one record are equal texts.
+    QString position(const TableState& state) const;
+
+    // Stores the buffer as a new record, which becomes the record read last.
+    // DuplicateKey (Error::key names the key), ReadOnly, Locked, Failed.
+    Status insert(TableState& state);
+    // Writes the buffer over the record read last, only when the stored record is still as it
+    // was read: ChangedElsewhere or DeletedElsewhere otherwise, and nothing is written.
+    // NoCurrentRecord when nothing was read. DuplicateKey, ReadOnly, Locked, Failed.
+    Status update(TableState& state);
+    // Deletes the record read last. NoCurrentRecord, NotFound, ReadOnly, Locked, Failed.
+    Status remove(TableState& state);
+
+    Snapshot save(const TableState& state) const;
+    void restore(TableState& state, const Snapshot& snapshot) const;
+
+    // Builds every key of the table again from the records. RebuildFailed.
+    Status rebuildKeys();
+
+    // The buffer's values in stored form / the key's component values taken from values.
+    Values bufferValues(const TableState& state) const;
+    Values keyValues(int key, const Values& values) const;
+
+private:
+    Status attached();
+    Status ensureUsable(const TableState& state);
+    void load(TableState& state, Row&& row) const;
+    Status walk(TableState& state, bool forward);
+
+    Database& db_;
+    TableDef def_;
+    int handle_ = -1;
+    quint64 attachedGeneration_ = 0;
+};
+
+} // namespace orvalis::store

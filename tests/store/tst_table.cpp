@@ -1,0 +1,403 @@
+#include "PeopleTable.h"
+
+#include "store/CaseFold.h"
+#include "store/SqliteBackend.h"
+#include "store/Table.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace orvalis;
+using namespace orvalis::store;
+using namespace orvalis::test;
+
+namespace {
+
+// A register in a temporary directory with the people table open in one context.
+struct Fixture {
+    QTemporaryDir dir;
+    Database db;
+    Table people{db, peopleTable()};
+    GenericRecord buffer{people.def()};
+    TableState state{&buffer};
+
+    Fixture() {
+        db.setLocation(dir.filePath("register.db"));
+        QVERIFY(people.open(state).ok());
+    }
+
+    void add(const QString& name, const QString& city = {}, qint64 amount = 0,
+             const QString& code = {}) {
+        people.clear(state);
+        buffer.setValue(ID, ++lastId);
+        buffer.setValue(NAME, name);
+        buffer.setValue(CITY, city);
+        buffer.setValue(AMOUNT, amount);
+        buffer.setValue(CODE, code);
+        const Status s = people.insert(state);
+        QVERIFY2(s.ok(), qPrintable(s.text()));
+    }
+
+    // The names met walking key `key` forwards from its start.
+    QStringList walk(int key) {
+        QStringList names;
+        people.setOrder(state, key);
+        while (people.next(state))
+            names << toText(buffer.value(NAME));
+        return names;
+    }
+
+    QString name() const { return toText(buffer.value(NAME)); }
+
+    qint64 lastId = 0;
+};
+
+int sign(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+} // namespace
+
+class TestTable : public QObject {
+    Q_OBJECT
+private slots:
+    void caseFoldCompares_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("ascii case") << "abc"
+                                    << "ABC" << 0;
+        QTest::newRow("umlaut case") << "müller"
+                                     << "MÜLLER" << 0;
+        QTest::newRow("sharp s") << "straße"
+                                 << "STRASSE" << 0;
+        QTest::newRow("accented order") << "éa"
+                                        << "Éb" << -1;
+        QTest::newRow("letters") << "apple"
+                                 << "Banana" << -1;
+        QTest::newRow("sorts as upper case") << "_x"
+                                             << "apple" << 1;
+        QTest::newRow("prefix") << "ab"
+                                << "ABC" << -1;
+        QTest::newRow("empty") << ""
+                               << "a" << -1;
+        QTest::newRow("non-ascii after ascii") << "zeta"
+                                               << "Ärger" << -1;
+    }
+    void caseFoldCompares() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        const QByteArray x = a.toUtf8();
+        const QByteArray y = b.toUtf8();
+        QCOMPARE(sign(caseFoldCompare(x.constData(), int(x.size()), y.constData(), int(y.size()))),
+                 expected);
+        QCOMPARE(sign(caseFoldCompare(y.constData(), int(y.size()), x.constData(), int(x.size()))),
+                 -expected);
+    }
+
+    void caseInsensitiveOrderAndSearch() {
+        Fixture f;
+        for (const char* name : {"beta", "ALPHA", "Gamma", "alpha", "_under"})
+            f.add(name);
+        QCOMPARE(f.walk(ByName), (QStringList{"ALPHA", "alpha", "beta", "Gamma", "_under"}));
+
+        f.buffer.setValue(NAME, QStringLiteral("BETA"));
+        QVERIFY(f.people.fetch(f.state, ByName).ok());
+        QCOMPARE(f.name(), QStringLiteral("beta"));
+
+        f.buffer.setValue(NAME, QStringLiteral("gam"));
+        f.people.setPosition(f.state, ByName);
+        QVERIFY(f.people.next(f.state).ok());
+        QCOMPARE(f.name(), QStringLiteral("Gamma"));
+    }
+
+    void uniqueKeyRejectsDuplicatesIgnoringCase() {
+        Fixture f;
+        f.add("one", {}, 0, "ab");
+        f.people.clear(f.state);
+        f.buffer.setValue(NAME, QStringLiteral("two"));
+        f.buffer.setValue(CODE, QStringLiteral("AB"));
+        const Status s = f.people.insert(f.state);
+        QVERIFY(s.is(ErrorKind::DuplicateKey));
+        QCOMPARE(s.error().key, int(ByCode));
+        QCOMPARE(f.walk(ByName), QStringList{"one"});
+    }
+
+    void emptyEntriesLeftOut() {
+        Fixture f;
+        f.add("", "", 0);
+        f.add("", "", 0); // a second empty amount is no duplicate
+        f.add("named", "", 0);
+        f.add("", "Oslo", 7);
+        QCOMPARE(f.walk(ById).size(), 4);
+        QCOMPARE(f.walk(ByCityName), (QStringList{"named", ""}));
+        QCOMPARE(f.walk(ByAmount), QStringList{""});
+        f.people.clear(f.state);
+        QVERIFY(f.people.fetch(f.state, ByCityName).is(ErrorKind::NotFound));
+    }
+
+    void changeIntoDuplicateLeavesStoreAsItWas() {
+        Fixture f;
+        f.add("one", {}, 1);
+        f.add("two", {}, 2);
+        f.people.setOrder(f.state, ByName);
+        QVERIFY(f.people.next(f.state).ok());
+        f.buffer.setValue(AMOUNT, qint64(2));
+        const Status s = f.people.update(f.state);
+        QVERIFY(s.is(ErrorKind::DuplicateKey));
+        QCOMPARE(s.error().key, int(ByAmount));
+        QCOMPARE(f.walk(ByAmount), (QStringList{"one", "two"}));
+    }
+
+    void partialKeyPositioning_data() {
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("components");
+        QTest::addColumn<QStringList>("forward");
+        QTest::addColumn<QStringList>("backward");
+        const QStringList all{"ann", "bob", "cid", "dan"};
+        QTest::newRow("leading component only")
+            << "OSLO"
+            << "zzz" << 1 << QStringList{"bob", "cid", "dan"} << QStringList{"cid", "bob", "ann"};
+        QTest::newRow("whole key")
+            << "oslo"
+            << "c" << 2 << QStringList{"cid", "dan"} << QStringList{"bob", "ann"};
+        QTest::newRow("past the end")
+            << "zurich"
+            << "" << 1 << QStringList{} << QStringList{"dan", "cid", "bob", "ann"};
+        QTest::newRow("before the start") << "a"
+                                          << "" << 2 << all << QStringList{};
+    }
+    void partialKeyPositioning() {
+        QFETCH(QString, city);
+        QFETCH(QString, name);
+        QFETCH(int, components);
+        QFETCH(QStringList, forward);
+        QFETCH(QStringList, backward);
+        Fixture f;
+        f.add("cid", "Oslo");
+        f.add("ann", "Bergen");
+        f.add("bob", "oslo");
+        f.add("dan", "Stavanger");
+        QStringList seen;
+        f.buffer.setValue(CITY, city);
+        f.buffer.setValue(NAME, name);
+        f.people.setPosition(f.state, ByCityName, components);
+        while (f.people.next(f.state))
+            seen << f.name();
+        QCOMPARE(seen, forward);
+        seen.clear();
+        f.buffer.setValue(CITY, city);
+        f.buffer.setValue(NAME, name);
+        f.people.setPosition(f.state, ByCityName, components);
+        while (f.people.previous(f.state))
+            seen << f.name();
+        QCOMPARE(seen, backward);
+    }
+
+    void nextAndPreviousAcrossEqualKeys() {
+        Fixture f;
+        for (int i = 1; i <= 3; ++i) {
+            f.add("same");
+            f.buffer.setValue(AMOUNT, qint64(i));
+            QVERIFY(f.people.update(f.state).ok());
+        }
+        f.add("zed");
+        QList<qint64> amounts;
+        f.people.setOrder(f.state, ByName);
+        while (f.people.next(f.state))
+            amounts << toInteger(f.buffer.value(AMOUNT));
+        QCOMPARE(amounts, (QList<qint64>{1, 2, 3, 0}));
+        QCOMPARE(f.name(), QStringLiteral("zed")); // reading past the end leaves the buffer
+        amounts.clear();
+        while (f.people.previous(f.state))
+            amounts << toInteger(f.buffer.value(AMOUNT));
+        QCOMPARE(amounts, (QList<qint64>{3, 2, 1}));
+    }
+
+    void saveAndRestore() {
+        Fixture f;
+        for (const char* name : {"a", "b", "c", "d"})
+            f.add(name);
+        f.people.setOrder(f.state, ByName);
+        QVERIFY(f.people.next(f.state) && f.people.next(f.state));
+        const Snapshot saved = f.people.save(f.state);
+        f.buffer.setValue(NAME, QStringLiteral("d"));
+        QVERIFY(f.people.fetch(f.state, ByName).ok());
+        f.people.setOrder(f.state, ById);
+        f.buffer.setValue(NAME, QStringLiteral("scribbled"));
+        f.people.restore(f.state, saved);
+        QCOMPARE(f.name(), QStringLiteral("b"));
+        QVERIFY(f.people.next(f.state).ok());
+        QCOMPARE(f.name(), QStringLiteral("c"));
+    }
+
+    void positions() {
+        Fixture f;
+        for (const char* name : {"a", "b", "c"})
+            f.add(name);
+        f.people.setOrder(f.state, ByName);
+        QVERIFY(f.people.next(f.state) && f.people.next(f.state));
+        const QString position = f.people.position(f.state);
+        QVERIFY(!position.isEmpty() && position.size() <= 1024);
+
+        f.buffer.setValue(NAME, QStringLiteral("b"));
+        QVERIFY(f.people.fetch(f.state, ByName).ok());
+        QCOMPARE(f.people.position(f.state), position); // the same record, the same position
+
+        f.people.setOrder(f.state, ByName);
+        QVERIFY(f.people.next(f.state).ok());
+        QVERIFY(f.people.fetchAt(f.state, position).ok());
+        QCOMPARE(f.name(), QStringLiteral("b"));
+
+        QVERIFY(f.people.setPositionAt(f.state, ByName, position).ok());
+        QVERIFY(f.people.next(f.state).ok());
+        QCOMPARE(f.name(), QStringLiteral("b"));
+        QVERIFY(f.people.previous(f.state).ok());
+        QCOMPARE(f.name(), QStringLiteral("a"));
+
+        QVERIFY(f.people.fetchAt(f.state, position).ok());
+        QVERIFY(f.people.remove(f.state).ok());
+        QVERIFY(f.people.fetchAt(f.state, position).is(ErrorKind::NotFound));
+        QVERIFY(f.people.fetchAt(f.state, u"not a position").is(ErrorKind::NotFound));
+        f.add("b2"); // a new record never takes a deleted record's position
+        QVERIFY(f.people.position(f.state) != position);
+    }
+
+    void storedForm() {
+        Fixture f;
+        f.people.clear(f.state);
+        f.buffer.setValue(NAME, QStringLiteral("Alexander the Great"));
+        f.buffer.setValue(CITY, QStringLiteral("  Rome    "));
+        f.buffer.setValue(NOTE, QStringLiteral("a memo that is far too long"));
+        QVERIFY(f.people.insert(f.state).ok());
+        QCOMPARE(f.name(), QStringLiteral("Alexander")); // cut to 10, trailing blank dropped
+        f.people.clear(f.state);
+        QVERIFY(f.people.fetchAt(f.state, f.people.position(f.state)).ok());
+        QCOMPARE(f.name(), QStringLiteral("Alexander"));
+        QCOMPARE(toText(f.buffer.value(CITY)), QStringLiteral("  Rome"));
+        QCOMPARE(toText(f.buffer.value(NOTE)), QStringLiteral("a memo that is far t"));
+    }
+
+    void changeWatchingBetweenContexts() {
+        Fixture f;
+        f.add("shared", {}, 1);
+        GenericRecord otherBuffer{f.people.def()};
+        TableState other{&otherBuffer};
+        QVERIFY(f.people.open(other).ok());
+        f.people.setOrder(f.state, ByName);
+        f.people.setOrder(other, ByName);
+        QVERIFY(f.people.next(f.state) && f.people.next(other));
+
+        otherBuffer.setValue(AMOUNT, qint64(2));
+        QVERIFY(f.people.update(other).ok());
+        f.buffer.setValue(AMOUNT, qint64(3));
+        QVERIFY(f.people.update(f.state).is(ErrorKind::ChangedElsewhere));
+        QVERIFY(f.people.fetchAt(f.state, f.people.position(f.state)).ok());
+        QCOMPARE(toInteger(f.buffer.value(AMOUNT)), qint64(2)); // nothing was overwritten
+        f.buffer.setValue(AMOUNT, qint64(3));
+        QVERIFY(f.people.update(f.state).ok()); // read again, the change goes through
+
+        QVERIFY(f.people.remove(other).ok());
+        QVERIFY(f.people.update(f.state).is(ErrorKind::DeletedElsewhere));
+    }
+
+    void openCountsPerContext() {
+        Fixture f;
+        f.add("x");
+        QVERIFY(f.people.open(f.state).ok());
+        f.people.close(f.state);
+        f.people.setOrder(f.state, ByName);
+        QVERIFY(f.people.next(f.state).ok()); // still open once
+        f.people.close(f.state);
+        QVERIFY(f.people.next(f.state).is(ErrorKind::NotOpen));
+        QVERIFY(f.people.open(f.state).ok());
+        QCOMPARE(f.people.position(f.state), QString()); // really closed: position forgotten
+    }
+
+    void aliasSeesWritesOfTheOtherHandle() {
+        Fixture f;
+        Table alias{f.db, peopleTable("ALI")};
+        GenericRecord aliasBuffer{alias.def()};
+        TableState aliasState{&aliasBuffer};
+        QVERIFY(alias.open(aliasState).ok());
+        f.add("a");
+        f.add("b");
+        alias.setOrder(aliasState, ByName);
+        QVERIFY(alias.next(aliasState).ok());
+        aliasBuffer.setValue(NAME, QStringLiteral("c"));
+        QVERIFY(alias.update(aliasState).ok());
+        QCOMPARE(f.walk(ByName), (QStringList{"b", "c"}));
+        QCOMPARE(f.name(), QStringLiteral("c"));
+    }
+
+    void transactionsCoverSeveralTables() {
+        Fixture f;
+        TableDef otherDef = peopleTable("OTH");
+        otherDef.physicalName = QStringLiteral("OTHERS");
+        Table others{f.db, otherDef};
+        GenericRecord otherBuffer{others.def()};
+        TableState otherState{&otherBuffer};
+        QVERIFY(others.open(otherState).ok());
+        {
+            Transaction t(f.db);
+            QVERIFY(t.ok());
+            f.add("kept");
+            {
+                Transaction inner(f.db);
+                QVERIFY(inner.ok());
+                f.add("undone");
+                otherBuffer.setValue(NAME, QStringLiteral("undone"));
+                QVERIFY(others.insert(otherState).ok());
+            } // rolled back at the end of its scope
+            QVERIFY(t.commit().ok());
+        }
+        {
+            Transaction t(f.db);
+            f.add("dropped");
+            otherBuffer.setValue(NAME, QStringLiteral("dropped"));
+            QVERIFY(others.insert(otherState).ok());
+            QVERIFY(t.rollback().ok());
+        }
+        QCOMPARE(f.walk(ByName), QStringList{"kept"});
+        others.setOrder(otherState, ByName);
+        QVERIFY(others.next(otherState).is(ErrorKind::EndOfFile));
+        QCOMPARE(f.db.transactionDepth(), 0);
+    }
+
+    // Every ordered read must go through its key's index; a plan that sorts would read the
+    // whole table for each page.
+    void orderedReadsUseTheirIndex() {
+        Fixture f;
+        auto& backend = static_cast<SqliteBackend&>(f.db.backend());
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(f.db.location().toUtf8().constData(), &db), SQLITE_OK);
+        registerCaseFold(db);
+        const TableDef& def = f.people.def();
+        for (int key = 0; key < int(def.keys.size()); ++key) {
+            const int n = int(def.keys[std::size_t(key)].components.size());
+            for (Seek how : {Seek::First, Seek::Last, Seek::After, Seek::AtOrBefore,
+                             Seek::FromValues, Seek::UpToValues}) {
+                const QByteArray sql = "EXPLAIN QUERY PLAN " + backend.seekSql(0, key, how, n);
+                sqlite3_stmt* stmt = nullptr;
+                QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
+                QString plan;
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    plan += QString::fromUtf8(
+                                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3))) +
+                            u';';
+                sqlite3_finalize(stmt);
+                const QString index = QStringLiteral("PEOPLE_") + def.keys[std::size_t(key)].name;
+                QVERIFY2(plan.contains(index) && !plan.contains("TEMP B-TREE"),
+                         qPrintable(sql + " -> " + plan));
+            }
+        }
+        sqlite3_close(db);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTable)
+#include "tst_table.moc"
