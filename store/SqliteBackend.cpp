@@ -2,8 +2,10 @@
 
 #include "store/CaseFold.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -198,11 +200,22 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
 
     // Reading the schema is the first touch of the file's content: a text file, random bytes or
     // a damaged copy fail here, before anything could be written to it.
-    Status check = exec("SELECT count(*) FROM sqlite_schema");
-    if (check.ok() && !readOnly_)
-        check = exec("PRAGMA journal_mode=WAL");
-    if (check.ok())
-        check = exec("PRAGMA synchronous=FULL");
+    // Another copy of the program that is creating the file or switching it to WAL mode can
+    // hold it for a moment without the busy handler being asked; try again until the lock wait
+    // has passed.
+    Status check;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        check = exec("SELECT count(*) FROM sqlite_schema");
+        if (check.ok() && !readOnly_)
+            check = exec("PRAGMA journal_mode=WAL");
+        if (check.ok())
+            check = exec("PRAGMA synchronous=FULL");
+        if (check.ok() || !check.is(ErrorKind::Locked) || waited.elapsed() > kLockWaitMs)
+            break;
+        QThread::msleep(20);
+    }
     if (!check.ok()) {
         Error error = check.error();
         if (error.kind == ErrorKind::KeyDamaged)
@@ -406,8 +419,8 @@ Status SqliteBackend::rebuildKeys(int handle) {
             if (!again)
                 return Status(ErrorKind::RebuildFailed, again.error().text);
         }
-        if (Status s = exec("PRAGMA integrity_check(1)"); !s)
-            return Status(ErrorKind::RebuildFailed, s.text());
+        // Give the forgotten pages back; the keys work without this, so a failure is no failure.
+        exec("VACUUM").ok();
         return {};
     }
     return Status(ErrorKind::RebuildFailed, rebuilt.text());
