@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/Dictionary.h"
+#include "data/Records.h"
+#include "store/TableState.h"
+
+#include <array>
+
+namespace orvalis {
+
+// glo:Request values: what a caller asks of the procedure it calls.
+enum RequestCode : quint8 {
+    NoRequest = 0,
+    InsertRecord = 1,
+    ChangeRecord = 2,
+    DeleteRecord = 3,
+    SelectRecord = 4,
+    ViewRecord = 6,
+};
+
+// glo:Response values: how the called procedure ended.
+enum ResponseCode : quint8 {
+    RequestCompleted = 1,
+    RequestCancelled = 2,
+};
+
+// The request globals that a caller and the procedure it calls exchange.
+struct Globals {
+    quint8 Request = NoRequest; // RequestCode
+    quint8 Response = 0;        // ResponseCode
+    qint32 NavRequest = 0;      // 0, or the toolbar button (3001, 3005..3010) to go on with
+};
+
+// A logical thread of the program: every table's record buffer, position and open count, and
+// the request globals. Each procedure started from the frame on a thread of its own gets a new
+// Context; a procedure called from another runs in its caller's Context. A procedure binds the
+// buffers it uses: `auto& PRO = ctx.PRO;`. Not copyable: the table states point at the buffers.
+class Context {
+public:
+    Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    ProjectRecord PRO;
+    TasksRecord TAS;
+    AssignedRecord ASS;
+    StatusRecord STS;
+    StateRecord STA;
+    EmployeeRecord EMP;
+    PhoneRecord PHO;
+    TasksRecord ALT;
+    Globals glo;
+
+    store::TableState& state(TableId table) { return states_.at(std::size_t(table)); }
+    const store::TableState& state(TableId table) const { return states_.at(std::size_t(table)); }
+
+private:
+    std::array<store::TableState, kTableCount> states_;
+};
+
+} // namespace orvalis

@@ -1,0 +1,173 @@
+#include "data/TableObject.h"
+
+#include "data/ErrorReporter.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace orvalis {
+
+using store::ErrorKind;
+using store::OpenState;
+
+TableObject::TableObject(TableId id, store::Database& db) : id_(id), table_(db, tableDef(id)) {}
+
+bool TableObject::open(Context& ctx) {
+    const store::Result<OpenState> opened = table_.open(ctx.state(id_));
+    MessageFill fill{.file = messageName()};
+    if (opened) {
+        if (opened.value() == OpenState::ReadOnly)
+            ErrorReporter::instance().report(RecordMessage::AccessDenied, fill);
+        return true;
+    }
+    fill.errorText = opened.error().text;
+    if (opened.error().kind == ErrorKind::CannotCreate)
+        ErrorReporter::instance().report(RecordMessage::FileCreationError, fill);
+    else
+        ErrorReporter::instance().report(RecordMessage::FileAccessError, fill);
+    return false;
+}
+
+void TableObject::close(Context& ctx) {
+    table_.close(ctx.state(id_));
+}
+
+int TableObject::keyIndex(Key key) const {
+    if (key.table != id_)
+        qFatal("A key of another table was used with %s", qPrintable(def().label));
+    return key.index;
+}
+
+void TableObject::setOrder(Context& ctx, Key key) const {
+    table_.setOrder(ctx.state(id_), keyIndex(key));
+}
+
+void TableObject::setPosition(Context& ctx, Key key, int components) const {
+    table_.setPosition(ctx.state(id_), keyIndex(key), components);
+}
+
+template <class Read> store::Status TableObject::reading(Read&& read) {
+    store::Status status = read();
+    if (!status.is(ErrorKind::KeyDamaged))
+        return status;
+    MessageFill fill{.file = messageName()};
+    ErrorReporter::instance().report(RecordMessage::InvalidKey, fill);
+    const store::Status rebuilt = table_.rebuildKeys();
+    if (!rebuilt) {
+        fill.errorText = rebuilt.text();
+        ErrorReporter::instance().report(RecordMessage::KeyNotBuilt, fill);
+        return rebuilt;
+    }
+    return read();
+}
+
+store::Status TableObject::setPositionAt(Context& ctx, Key key, QStringView position) {
+    const int index = keyIndex(key);
+    return reading([&] { return table_.setPositionAt(ctx.state(id_), index, position); });
+}
+
+store::Status TableObject::next(Context& ctx) {
+    return reading([&] { return table_.next(ctx.state(id_)); });
+}
+
+store::Status TableObject::previous(Context& ctx) {
+    return reading([&] { return table_.previous(ctx.state(id_)); });
+}
+
+store::Status TableObject::fetch(Context& ctx, Key key) {
+    const int index = keyIndex(key);
+    return reading([&] { return table_.fetch(ctx.state(id_), index); });
+}
+
+store::Status TableObject::fetchAt(Context& ctx, QStringView position) {
+    return reading([&] { return table_.fetchAt(ctx.state(id_), position); });
+}
+
+void TableObject::reportWriteFailure(Write write, const store::Status& failure) const {
+    MessageFill fill{.file = messageName(), .errorText = failure.text()};
+    if (failure.is(ErrorKind::DuplicateKey)) {
+        const int key = failure.error().key;
+        fill.message = key >= 0 ? def().keys.at(std::size_t(key)).description : QString();
+        ErrorReporter::instance().report(RecordMessage::DuplicateKey, fill);
+        return;
+    }
+    switch (write) {
+    case Write::Insert:
+        ErrorReporter::instance().report(RecordMessage::RecordInsertError, fill);
+        break;
+    case Write::Update:
+        ErrorReporter::instance().report(RecordMessage::RecordNotUpdated, fill);
+        break;
+    case Write::Remove:
+        ErrorReporter::instance().report(RecordMessage::RecordNotDeleted, fill);
+        break;
+    }
+}
+
+store::Status TableObject::insert(Context& ctx) {
+    store::Status status = tryInsert(ctx);
+    if (!status)
+        reportWriteFailure(Write::Insert, status);
+    return status;
+}
+
+store::Status TableObject::update(Context& ctx) {
+    store::Status status = tryUpdate(ctx);
+    if (!status)
+        reportWriteFailure(Write::Update, status);
+    return status;
+}
+
+store::Status TableObject::remove(Context& ctx) {
+    store::Status status = tryRemove(ctx);
+    if (!status)
+        reportWriteFailure(Write::Remove, status);
+    return status;
+}
+
+// The register comes first so that it outlives the tables that use it; the tables follow in
+// their start-up order.
+namespace {
+store::Database registerDatabase;
+}
+
+namespace table {
+TableObject Project{TableId::Project, registerDatabase};
+TableObject Tasks{TableId::Tasks, registerDatabase};
+TableObject Assigned{TableId::Assigned, registerDatabase};
+TableObject Status{TableId::Status, registerDatabase};
+TableObject State{TableId::State, registerDatabase};
+TableObject Employee{TableId::Employee, registerDatabase};
+TableObject Phone{TableId::Phone, registerDatabase};
+TableObject ALT{TableId::ALT, registerDatabase};
+} // namespace table
+
+store::Database& theRegister() {
+    return registerDatabase;
+}
+
+void setRegisterLocation(const QString& location) {
+    registerDatabase.close();
+    registerDatabase.setLocation(location);
+}
+
+QString defaultRegisterLocation() {
+    const QString chosen = qEnvironmentVariable("ORVALIS_DATA");
+    if (!chosen.isEmpty())
+        return chosen;
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString dir = base + QStringLiteral("/orvalis");
+    QDir().mkpath(dir);
+    return dir + QStringLiteral("/orvalis.db");
+}
+
+TableObject& tableObject(TableId id) {
+    static TableObject* const objects[kTableCount] = {
+        &table::Project, &table::Tasks,    &table::Assigned, &table::Status,
+        &table::State,   &table::Employee, &table::Phone,    &table::ALT};
+    return *objects[int(id)];
+}
+
+} // namespace orvalis
