@@ -68,8 +68,8 @@ bool loadCursor(const QString& name, QCursor* cursor) {
     const QPixmap pixmap = loadImage(file);
     if (pixmap.isNull())
         return false;
-    // Our cursors point with their top-left corner region; a hand points with its finger tip.
-    *cursor = QCursor(pixmap, pixmap.width() / 4, 0);
+    // The hot spot of the cursors we draw is the tip of the pointing finger, a third across.
+    *cursor = QCursor(pixmap, pixmap.width() / 3, 1);
     return true;
 }
 
