@@ -152,6 +152,7 @@ inline QWidget* makeBrowse() {
     list->horizontalHeader()->setStretchLastSection(true);
     list->verticalHeader()->hide();
     list->setColumnWidth(0, 200);
+    list->setTabKeyNavigation(false); // Tab leaves the list, as in every browse
     layout->addWidget(list);
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
