@@ -60,14 +60,14 @@ inline QWidget* makeForm() {
     field(0, "Task id:", ControlKind::Entry, id, "?TAS:TASKID");
     w.setReadOnly(w.number(id), true);
     auto* title = new QLineEdit("Pour the foundations", general);
-    field(1, "&Title:", ControlKind::Entry, title, "?TAS:TITLE");
+    field(1, "Title:", ControlKind::Entry, title, "?TAS:TITLE");
     w.setRequired(w.number(title), true);
     auto* level = new QSpinBox(general);
     level->setValue(2);
-    field(2, "&Level:", ControlKind::Spin, level, "?TAS:LEVEL");
+    field(2, "Level:", ControlKind::Spin, level, "?TAS:LEVEL");
     auto* status = new QComboBox(general);
     status->addItems({"Planned", "Started", "Done"});
-    field(3, "&Status:", ControlKind::Combo, status, "?TAS:STATUS");
+    field(3, "Status:", ControlKind::Combo, status, "?TAS:STATUS");
 
     auto* group = new QGroupBox("Reminders", general);
     w.add(ControlKind::Group, group, "?Group1", w.number(general));
