@@ -27,7 +27,7 @@ struct ParsedInput {
 //   n_N           the same without thousands separators
 //   n-N, n-_N     the same, also accepting negative input (negative values always show their sign)
 //   d1            date as m/dd/yy        d2  as m/dd/yyyy      (d01, d02: month always two digits)
-//   d3            date as Mar 5, 2003    d4  as March 5, 2003
+//   d3            date as Mar 5, 2003    d4  as March 5, 2003  (d03, d04: day always two digits)
 //   t1            time of day as hh:mm
 //   P...P         pattern: every # is a digit, every < a digit shown as a blank while it is a
 //                 leading zero, everything else appears as written
@@ -66,13 +66,13 @@ public:
     QString format(const QVariant& value) const;
 
     // Reads what the user typed. Blanks around the input do not matter (a text keeps its leading
-    // blanks), and empty input is 0 (or the empty text). Numbers may carry "," between thousands;
-    // dates are typed month first
-    // ("3/10/2003", "3-10-03") or with the month's name ("Mar 10, 2003", "10 March 2003"), a two-
-    // digit year meaning the year from 80 years before to 19 after the current one; times as
-    // "9:30" or "09:30:15"; patterns as shown or as the bare digits. Anything else, a value that
-    // does not exist (31 February) or does not fit (an 11-digit telephone number, a number beyond
-    // 64 bits, a text longer than the picture) is refused with an error text.
+    // blanks), and empty input is 0 (or the empty text). Numbers may carry "," between
+    // thousands; dates are typed month first ("3/10/2003", "3-10-03") or with the month's name
+    // ("Mar 10, 2003", "10 March 2003"), a two-digit year meaning the year from 80 years before
+    // to 19 after the current one; times as "9:30" or "09:30:15"; patterns as shown or as the
+    // bare digits. Anything else, a value that does not exist (31 February) or one that does not
+    // fit (an 11-digit telephone number, a number beyond 64 bits, a text longer than the picture)
+    // is refused with an error text meant for the user.
     ParsedInput parse(const QString& typed) const;
     // The same, also refusing a number outside min..max (day numbers for dates); the error text
     // shows both bounds in this picture.

@@ -108,6 +108,7 @@ private slots:
         QTest::newRow("D02B") << "D02B" << qint64(73851) << "03/10/2003";
         QTest::newRow("D02B zero") << "D02B" << qint64(0) << "";
         QTest::newRow("d3b") << "d3b" << qint64(73851 - 5) << "Mar 5, 2003";
+        QTest::newRow("d03 two-digit day") << "d03" << qint64(73851 - 5) << "Mar 05, 2003";
         QTest::newRow("D3B zero") << "D3B" << qint64(0) << "";
         QTest::newRow("D4") << "D4" << qint64(73851 - 5) << "March 5, 2003";
         QTest::newRow("D4 last day") << "D4" << qint64(LastDayNumber) << "December 31, 9999";
