@@ -76,7 +76,9 @@ MessageService& MessageService::current() {
     return installed ? *installed : screen;
 }
 
-void MessageService::install(MessageService* service) { installed = service; }
+void MessageService::install(MessageService* service) {
+    installed = service;
+}
 
 MessageButton showMessage(const QString& text, const QString& title, MessageIcon icon,
                           unsigned buttons, MessageButton defaultButton) {

@@ -24,7 +24,7 @@ struct Message {
     QString title;
     QString text;
     MessageIcon icon = MessageIcon::None;
-    unsigned buttons = ButtonOk;          // a set of MessageButton
+    unsigned buttons = ButtonOk; // a set of MessageButton
     MessageButton defaultButton = ButtonOk;
 };
 
