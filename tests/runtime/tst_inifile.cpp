@@ -18,6 +18,11 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// A literal with NUL bytes inside, taken whole.
+template <qsizetype N> QByteArray literal(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
 QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -101,14 +106,14 @@ private slots:
                                                << "K"
                                                << "v";
         QTest::newRow("UTF-16 with byte order mark")
-            << QByteArray("\xFF\xFE[\0S\0]\0\n\0K\0=\0v\0\n\0", 20) << "S"
+            << literal("\xFF\xFE[\0S\0]\0\n\0K\0=\0v\0\n\0") << "S"
             << "K"
             << "v";
         QTest::newRow("binary junk before")
-            << QByteArray("\x01\x02\xFF\xFE\x80garbage\n\x7F\x00\x00\n[S]\nK=v\n", 26) << "S"
+            << literal("\x01\x02\xFF\xFE\x80garbage\n\x7F\x00\x00\n[S]\nK=v\n") << "S"
             << "K"
             << "v";
-        QTest::newRow("NUL ends the line") << QByteArray("[S]\nK=v\0junk\nL=w\n", 17) << "S"
+        QTest::newRow("NUL ends the line") << literal("[S]\nK=v\0junk\nL=w\n") << "S"
                                            << "K"
                                            << "v";
         QTest::newRow("lines without equals") << QByteArray("[S]\nnonsense\n=nokey\nK=v\n") << "S"
