@@ -40,8 +40,9 @@ struct Section {
     QList<Entry> entries;
 
     const Entry* find(const QString& key) const {
+        const QString wanted = key.trimmed();
         for (const Entry& entry : entries) {
-            if (entry.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (entry.key.compare(wanted, Qt::CaseInsensitive) == 0) {
                 return &entry;
             }
         }
@@ -63,8 +64,9 @@ struct Document {
     QList<Section> sections;
 
     const Section* find(const QString& name) const {
+        const QString wanted = name.trimmed();
         for (const Section& section : sections) {
-            if (section.name.compare(name, Qt::CaseInsensitive) == 0) {
+            if (section.name.compare(wanted, Qt::CaseInsensitive) == 0) {
                 return &section;
             }
         }

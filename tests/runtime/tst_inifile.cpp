@@ -228,6 +228,16 @@ private slots:
             << "50"
             << QByteArray("; window positions\n[Main]\nXPos=50\n; keep me\nYPos=2\n\n"
                           "[Other]\nXPos=3\n");
+        QTest::newRow("names with blanks around")
+            << file << " main "
+            << "\txpos "
+            << "50"
+            << QByteArray("; window positions\n[Main]\nXPos=50\n; keep me\nYPos=2\n\n"
+                          "[Other]\nXPos=3\n");
+        QTest::newRow("new section and key with blanks around")
+            << file << " New "
+            << " K "
+            << "v" << QByteArray(file + "[New]\nK=v\n");
         QTest::newRow("add after the section's last key")
             << file << "main"
             << "Width"

@@ -121,19 +121,24 @@ private slots:
     void mdiChild_data() {
         QTest::addColumn<QByteArray>("section");
         QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<bool>("maximized");
         QTest::newRow("inside") << QByteArray(
                                        "Maximize=No\nXPos=20\nYPos=30\nWidth=150\nHeight=100\n")
-                                << QRect(20, 30, 150, 100);
+                                << QRect(20, 30, 150, 100) << false;
         QTest::newRow("outside the area")
             << QByteArray("Maximize=No\nXPos=700\nYPos=-40\nWidth=150\nHeight=100\n")
-            << QRect(250, 0, 150, 100);
+            << QRect(250, 0, 150, 100) << false;
         QTest::newRow("larger than the area")
             << QByteArray("Maximize=No\nXPos=10\nYPos=10\nWidth=1000\nHeight=1000\n")
-            << QRect(0, 0, 400, 300);
+            << QRect(0, 0, 400, 300) << false;
+        QTest::newRow("maximised")
+            << QByteArray("Maximize=Yes\nXPos=20\nYPos=30\nWidth=150\nHeight=100\n")
+            << QRect(20, 30, 150, 100) << true;
     }
     void mdiChild() {
         QFETCH(QByteArray, section);
         QFETCH(QRect, geometry);
+        QFETCH(bool, maximized);
         writeBytes(iniPath(), "[UpdateTasks]\n" + section);
         QMdiArea area;
         area.setFrameShape(QFrame::NoFrame);
@@ -150,6 +155,11 @@ private slots:
         // The window procedure hands over its own widget, not the MDI frame around it.
         IniFile ini(iniPath());
         QVERIFY(WindowPlacement::restore(ini, "UpdateTasks", form));
+        QCOMPARE(sub->isMaximized(), maximized);
+        if (maximized) {
+            QCOMPARE(sub->geometry(), QRect(0, 0, 400, 300));
+            sub->showNormal();
+        }
         QCOMPARE(sub->geometry(), geometry);
 
         QVERIFY(WindowPlacement::save(ini, "UpdateTasks", form));
