@@ -30,6 +30,7 @@ public:
         QMessageBox box;
         box.setWindowTitle(message.title);
         box.setText(message.text);
+        box.setInformativeText(message.detail);
         box.setIcon(qtIcon(message.icon));
         QMessageBox::StandardButtons buttons;
         for (const auto& pair : kButtons)
@@ -76,7 +77,9 @@ MessageService& MessageService::current() {
     return installed ? *installed : screen;
 }
 
-void MessageService::install(MessageService* service) { installed = service; }
+void MessageService::install(MessageService* service) {
+    installed = service;
+}
 
 MessageButton showMessage(const QString& text, const QString& title, MessageIcon icon,
                           unsigned buttons, MessageButton defaultButton) {

@@ -24,8 +24,9 @@ struct Message {
     QString title;
     QString text;
     MessageIcon icon = MessageIcon::None;
-    unsigned buttons = ButtonOk;          // a set of MessageButton
+    unsigned buttons = ButtonOk; // a set of MessageButton
     MessageButton defaultButton = ButtonOk;
+    QString detail; // secondary text, e.g. which window was running when a record failed
 };
 
 class MessageService {
