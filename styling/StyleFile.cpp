@@ -1,28 +1,17 @@
 #include "styling/StyleFile.h"
 
-#include "runtime/IniFile.h"
 #include "runtime/MessageService.h"
+#include "runtime/Paths.h"
+#include "runtime/UserProfile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <cstdlib>
 
 namespace orvalis {
-
-DisplayDepth queryDisplay() {
-    DisplayDepth display;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    display.planes = 1;
-    display.bitsPerPixel = screen ? screen->depth() : 24;
-    display.paletteSize = display.bitsPerPixel <= 8 ? 1 << display.bitsPerPixel : 0;
-    display.colorResolution = qMin(display.bitsPerPixel, 24);
-    return display;
-}
 
 bool hasDebugSwitch(const QStringList& arguments) {
     return arguments.join(u' ').contains(QStringLiteral("/DebugVestoria"), Qt::CaseInsensitive);
@@ -30,13 +19,6 @@ bool hasDebugSwitch(const QStringList& arguments) {
 
 bool debugSwitchOn() {
     return QCoreApplication::instance() && hasDebugSwitch(QCoreApplication::arguments());
-}
-
-QString userProfilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/orvalis/profile.ini");
 }
 
 namespace {
@@ -56,14 +38,13 @@ std::function<void()> setAbortHandler(std::function<void()> handler) {
     return previous;
 }
 
-void detectColorDepth(StyleSettings& settings, const DisplayDepth& display,
+void detectColorDepth(StyleSettings& settings, const DisplayInfo& display,
                       const QString& profilePath, bool debug) {
     const int planes = display.planes == 0 ? 1 : display.planes;
     const qint64 bits = qint64(display.bitsPerPixel) * planes;
     settings.COLORDEPTH = bits <= 4 ? 1 : bits > 8 ? 3 : 2;
 
-    const qint32 forced =
-        IniFile(profilePath).readInt(QStringLiteral("Vestoria"), QStringLiteral("ColorDepth"), 0);
+    const qint32 forced = UserProfile(profilePath).colorDepthOverride();
     if (forced > 0)
         settings.COLORDEPTH = forced;
 
@@ -84,7 +65,8 @@ void detectColorDepth(StyleSettings& settings, const DisplayDepth& display,
 }
 
 void detectColorDepth() {
-    detectColorDepth(styleSettings(), queryDisplay(), userProfilePath(), debugSwitchOn());
+    detectColorDepth(styleSettings(), DisplayInfo::primaryScreen(), Paths::userProfile(),
+                     debugSwitchOn());
 }
 
 QString resolveImageName(const QString& value, const QString& graphicsPath) {

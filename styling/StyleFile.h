@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/DisplayInfo.h"
 #include "styling/StyleSettings.h"
 
 #include <QStringList>
@@ -11,26 +12,14 @@ namespace orvalis {
 // Loading the styling's settings: the display's colour depth, a style set from the style file,
 // and the application manifest beside the program.
 
-// What the display reports about its colours.
-struct DisplayDepth {
-    int planes = 1;
-    int bitsPerPixel = 0;
-    int paletteSize = 0;
-    int colorResolution = 0;
-};
-DisplayDepth queryDisplay(); // the primary screen
-
 // "/DebugVestoria", anywhere on the command line, in any case.
 bool hasDebugSwitch(const QStringList& arguments);
 bool debugSwitchOn(); // on the running program's command line
 
-// The user's profile file: profile.ini in $XDG_CONFIG_HOME/orvalis/, else ~/.config/orvalis/.
-QString userProfilePath();
-
 // Sets COLORDEPTH from the display, then from the key "ColorDepth" of section "Vestoria" of the
 // user profile when that is greater than 0. With `debug`, shows the colour-depth stop box; when
 // the user aborts there, the abort handler ends the program.
-void detectColorDepth(StyleSettings& settings, const DisplayDepth& display,
+void detectColorDepth(StyleSettings& settings, const DisplayInfo& display,
                       const QString& profilePath, bool debug);
 void detectColorDepth(); // the global settings, display, profile and command line
 

@@ -67,11 +67,6 @@ private slots:
         QCOMPARE(s.COLORDEPTH, depth);
     }
 
-    void profileFollowsXdgConfigHome() {
-        qputenv("XDG_CONFIG_HOME", dir_.path().toUtf8());
-        QCOMPARE(userProfilePath(), dir_.filePath("orvalis/profile.ini"));
-    }
-
     void debugSwitch_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("on");
