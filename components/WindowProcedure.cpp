@@ -1,0 +1,195 @@
+#include "components/WindowProcedure.h"
+
+#include "data/Context.h"
+#include "data/ErrorReporter.h"
+#include "runtime/IniFile.h"
+#include "runtime/Paths.h"
+#include "runtime/WindowEngine.h"
+#include "runtime/WindowPlacement.h"
+#include "styling/WindowStyler.h"
+
+#include <QAbstractButton>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+namespace orvalis {
+
+QEvent::Type AcceptedEvent::eventType() {
+    static const int type = QEvent::registerEventType();
+    return QEvent::Type(type);
+}
+
+namespace {
+const char* const kProcedureProperty = "orvalisProcedure";
+} // namespace
+
+WindowProcedure::WindowProcedure(Context& ctx, QString name, int category)
+    : ctx_(ctx), name_(std::move(name)), category_(category) {}
+
+WindowProcedure::~WindowProcedure() {
+    if (window_) {
+        window_->removeEventFilter(this);
+        window_->setProperty(kProcedureProperty, QVariant());
+    }
+}
+
+WindowProcedure* WindowProcedure::startOnNewContext(std::unique_ptr<Context> ctx,
+                                                    std::unique_ptr<WindowProcedure> procedure,
+                                                    QMdiArea* area) {
+    WindowProcedure* p = procedure.release();
+    p->ownedContext_ = std::move(ctx);
+    p->start(area);
+    return p;
+}
+
+void WindowProcedure::call(std::unique_ptr<WindowProcedure> callee, int request,
+                           Continuation then) {
+    WindowProcedure* c = callee.release();
+    c->caller_ = this;
+    c->continuation_ = std::move(then);
+    callee_ = c;
+    if (window_)
+        window_->setEnabled(false);
+    ctx_.glo.Request = request;
+    c->start(subWindow_ ? subWindow_->mdiArea() : nullptr);
+}
+
+WindowProcedure* WindowProcedure::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(kProcedureProperty);
+        if (v.isValid())
+            return static_cast<WindowProcedure*>(v.value<QObject*>());
+        if (auto* sub = qobject_cast<const QMdiSubWindow*>(w); sub && sub->widget())
+            return of(sub->widget());
+    }
+    return nullptr;
+}
+
+WindowProcedure* WindowProcedure::innermost() {
+    WindowProcedure* p = this;
+    while (p->callee_)
+        p = p->callee_;
+    return p;
+}
+
+WindowControls& WindowProcedure::controls() const {
+    return WindowControls::of(window_);
+}
+
+void WindowProcedure::post(int control) {
+    if (window_)
+        QCoreApplication::postEvent(window_, new AcceptedEvent(control));
+}
+
+void WindowProcedure::closeWindow() {
+    if (subWindow_)
+        subWindow_->close();
+    else if (window_)
+        window_->close();
+}
+
+void WindowProcedure::acceptOnClick(int control) {
+    if (auto* button = controls().widget<QAbstractButton>(control))
+        connect(button, &QAbstractButton::clicked, this,
+                [this, control] { takeAccepted(control); });
+}
+
+void WindowProcedure::start(QMdiArea* area) {
+    ErrorReporter::instance().setProcedureName(name_);
+    request_ = ctx_.glo.Request;
+    ctx_.glo.Request = 0;
+    ctx_.glo.Response = 0;
+    if (!openTables()) {
+        // Nothing opened: the caller continues once this call has unwound.
+        response_ = 2;
+        QTimer::singleShot(0, this, [this] { finish(); });
+        return;
+    }
+
+    window_ = new QWidget;
+    window_->setAttribute(Qt::WA_DeleteOnClose);
+    window_->setProperty(kProcedureProperty, QVariant::fromValue<QObject*>(this));
+    WindowControls::of(window_);
+    buildWindow();
+    window_->installEventFilter(this);
+    connect(window_, &QObject::destroyed, this, [this] { finish(); });
+
+    QWidget* placed = window_;
+    if (area) {
+        subWindow_ = area->addSubWindow(window_);
+        subWindow_->setAttribute(Qt::WA_DeleteOnClose);
+        subWindow_->setWindowIcon(window_->windowIcon());
+        placed = subWindow_;
+    }
+    WindowPlacement::restore(IniFile(Paths::projectIni()), name_, placed);
+    // Installed after our own filter, so the styling sees every event first.
+    styler_ = new WindowStyler(window_, category_);
+    placed->show();
+    if (subWindow_)
+        area->setActiveSubWindow(subWindow_);
+    else
+        window_->activateWindow();
+    opened();
+}
+
+bool WindowProcedure::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == AcceptedEvent::eventType()) {
+        takeAccepted(static_cast<AcceptedEvent*>(event)->control());
+        return true;
+    }
+    if (event->type() == QEvent::Close) {
+        if (callee_) {
+            // A window waits for the window it called; bring that one forward instead.
+            event->ignore();
+            WindowProcedure* waiting = innermost();
+            if (waiting->subWindow_ && waiting->subWindow_->mdiArea())
+                waiting->subWindow_->mdiArea()->setActiveSubWindow(waiting->subWindow_);
+            else if (waiting->window_)
+                waiting->window_->activateWindow();
+            return true;
+        }
+        if (!finishing_ && !closing()) {
+            event->ignore();
+            return true;
+        }
+        IniFile ini(Paths::projectIni());
+        WindowPlacement::save(ini, name_,
+                              subWindow_ ? static_cast<QWidget*>(subWindow_) : window_.data());
+        finish();
+        return false;
+    }
+    return takeEvent(event);
+}
+
+void WindowProcedure::finish() {
+    if (finishing_)
+        return;
+    finishing_ = true;
+    if (window_)
+        window_->removeEventFilter(this);
+    if (callee_)
+        callee_->caller_ = nullptr; // the program is ending: nobody is left to continue
+    closeTables();
+    ctx_.glo.Response = response_;
+    ErrorReporter::instance().setProcedureName(caller_ ? caller_->name_ : QString());
+    emit finished(response_);
+    if (WindowProcedure* caller = caller_) {
+        caller->callee_ = nullptr;
+        if (caller->window_) {
+            caller->window_->setEnabled(true);
+            if (caller->subWindow_ && caller->subWindow_->mdiArea())
+                caller->subWindow_->mdiArea()->setActiveSubWindow(caller->subWindow_);
+        }
+        Continuation then = std::move(continuation_);
+        if (then)
+            then(response_);
+    }
+    deleteLater();
+}
+
+} // namespace orvalis
