@@ -221,6 +221,13 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
             check = exec("PRAGMA journal_mode=WAL");
         if (check.ok())
             check = exec("PRAGMA synchronous=FULL");
+        // Pages read through a memory map cost no system call, and a larger page cache keeps
+        // the upper levels of every key at hand, so paging a large table stays as cheap as a
+        // small one.
+        if (check.ok())
+            check = exec("PRAGMA cache_size=-16384");
+        if (check.ok())
+            check = exec("PRAGMA mmap_size=268435456");
         if (check.ok() || !check.is(ErrorKind::Locked) || waited.elapsed() > kLockWaitMs)
             break;
         QThread::msleep(20);
