@@ -407,6 +407,8 @@ Status SqliteBackend::rebuildKeys(int handle) {
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
     if (rebuilt)
         return {};
+    if (depth_ > 0) // replacing the keys opens the file again, which would end the transaction
+        return Status(ErrorKind::RebuildFailed, rebuilt.text());
     // A key whose pages are unreadable cannot be emptied in place: forget it in the schema
     // (its pages stay unused in the file) and build it anew from the records.
     Status replaced = writing([&]() -> Status {
