@@ -44,7 +44,8 @@ public:
     // Makes the table and its keys known and creates whatever of them is missing. Returns the
     // handle the other calls take. Failures: CannotCreate (also when read-only), Failed.
     virtual Result<int> attach(const TableDef& def) = 0;
-    // Rebuilds every key of the table. Failure: RebuildFailed.
+    // Rebuilds every key of the table. Failure: RebuildFailed. Inside a transaction only keys
+    // whose pages can still be read are rebuilt.
     virtual Status rebuildKeys(int table) = 0;
 
     // One record of key `key`'s order; `keyValues` holds the first `components` component

@@ -74,6 +74,15 @@ struct SqliteBackend::KeySql {
 
 struct SqliteBackend::TableSql {
     TableDef def;
+    std::vector<bool> caseFolded; // per field: the column compares case-insensitively
+    QByteArray columnType(int field) const {
+        if (!def.fields.at(std::size_t(field)).isText())
+            return " INTEGER NOT NULL DEFAULT 0";
+        QByteArray type = " TEXT NOT NULL DEFAULT ''";
+        if (caseFolded.at(std::size_t(field)))
+            type += QByteArray(" COLLATE ") + kCaseFoldCollation;
+        return type;
+    }
     QByteArray name;
     QByteArray columns; // rowid, then every field
     std::vector<KeySql> keys;
@@ -213,6 +222,13 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
             check = exec("PRAGMA journal_mode=WAL");
         if (check.ok())
             check = exec("PRAGMA synchronous=FULL");
+        // Pages read through a memory map cost no system call, and a larger page cache keeps
+        // the upper levels of every key at hand, so paging a large table stays as cheap as a
+        // small one.
+        if (check.ok())
+            check = exec("PRAGMA cache_size=-16384");
+        if (check.ok())
+            check = exec("PRAGMA mmap_size=268435456");
         if (check.ok() || !check.is(ErrorKind::Locked) || waited.elapsed() > kLockWaitMs)
             break;
         QThread::msleep(20);
@@ -258,9 +274,8 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
     if (!exists) {
         QByteArray ddl = "CREATE TABLE IF NOT EXISTS " + table.name +
                          " (\"_position\" INTEGER PRIMARY KEY AUTOINCREMENT";
-        for (const auto& f : table.def.fields)
-            ddl += ", " + quoted(f.name) +
-                   (f.isText() ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+        for (std::size_t i = 0; i < table.def.fields.size(); ++i)
+            ddl += ", " + quoted(table.def.fields[i].name) + table.columnType(int(i));
         ddl += ')';
         if (Status s = exec(ddl.constData()); !s)
             return s;
@@ -280,9 +295,8 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
         for (const auto& f : table.def.fields) {
             if (present.contains(f.name, Qt::CaseInsensitive))
                 continue;
-            const QByteArray alter =
-                "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(f.name) +
-                (f.isText() ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0");
+            const QByteArray alter = "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(f.name) +
+                                     table.columnType(table.def.fieldIndex(f.name));
             if (Status s = exec(alter.constData()); !s)
                 return s;
         }
@@ -323,6 +337,14 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
     table->columns = "rowid";
     for (const auto& f : def.fields)
         table->columns += ", " + quoted(f.name);
+    // A text field that a case-insensitive key uses compares case-insensitively by default,
+    // so that key terms are plain columns: SQLite seeks an index with a row value such as
+    // ("TITLE", rowid) > (?, ?) only when its terms are columns, not COLLATE expressions.
+    table->caseFolded.assign(def.fields.size(), false);
+    for (const auto& k : def.keys)
+        for (int c : k.components)
+            if (k.caseInsensitive && def.fields.at(std::size_t(c)).isText())
+                table->caseFolded[std::size_t(c)] = true;
     for (const auto& k : def.keys) {
         KeySql key;
         key.def = k;
@@ -334,8 +356,8 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
         for (int c : k.components) {
             const FieldDef& f = def.fields.at(std::size_t(c));
             QByteArray term = quoted(f.name);
-            if (f.isText() && k.caseInsensitive)
-                term += QByteArray(" COLLATE ") + kCaseFoldCollation;
+            if (f.isText() && !k.caseInsensitive && table->caseFolded[std::size_t(c)])
+                term += " COLLATE BINARY";
             key.terms.push_back(term);
             empties += (empties.isEmpty() ? "" : " AND ") + quoted(f.name) +
                        (f.isText() ? " = ''" : " = 0");
@@ -402,6 +424,8 @@ Status SqliteBackend::rebuildKeys(int handle) {
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
     if (rebuilt)
         return {};
+    if (depth_ > 0) // replacing the keys opens the file again, which would end the transaction
+        return Status(ErrorKind::RebuildFailed, rebuilt.text());
     // A key whose pages are unreadable cannot be emptied in place: forget it in the schema
     // (its pages stay unused in the file) and build it anew from the records.
     Status replaced = writing([&]() -> Status {
@@ -449,52 +473,54 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
     const int n = int(key.terms.size());
     const bool backwards = how == Seek::Last || how == Seek::Before || how == Seek::AtOrBefore ||
                            how == Seek::UpToValues;
-    QByteArray where = key.condition;
-    auto andTerm = [&](const QByteArray& term) {
-        where += (where.isEmpty() ? "" : " AND ") + term;
-    };
-    auto rowValue = [&](int count, bool withRow, const char* op) {
-        QByteArray lhs = "(";
-        QByteArray rhs = "(";
-        for (int i = 0; i < count; ++i) {
-            lhs += (i ? ", " : "") + key.terms[std::size_t(i)];
-            rhs += i ? ", ?" : "?";
-        }
-        if (withRow) {
-            lhs += ", rowid";
-            rhs += ", ?";
-        }
-        andTerm(lhs + ") " + op + ' ' + rhs + ')');
-    };
-    switch (how) {
-    case Seek::First:
-    case Seek::Last:
-        break;
-    case Seek::After:
-        rowValue(n, true, ">");
-        break;
-    case Seek::AtOrAfter:
-        rowValue(n, true, ">=");
-        break;
-    case Seek::Before:
-        rowValue(n, true, "<");
-        break;
-    case Seek::AtOrBefore:
-        rowValue(n, true, "<=");
-        break;
-    case Seek::FromValues:
-        rowValue(components, false, ">=");
-        break;
-    case Seek::UpToValues:
-        rowValue(components, false, "<=");
-        break;
-    }
     QByteArray order;
     for (const auto& term : key.terms)
         order += term + (backwards ? " DESC, " : ", ");
     order += backwards ? "rowid DESC" : "rowid";
-    return "SELECT " + table.columns + " FROM " + table.name +
-           (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + order + " LIMIT 1";
+    auto select = [&](const QByteArray& condition, const QByteArray& orderBy) {
+        QByteArray where = key.condition;
+        if (!condition.isEmpty())
+            where += (where.isEmpty() ? "" : " AND ") + condition;
+        return "SELECT " + table.columns + " FROM " + table.name +
+               (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + orderBy +
+               " LIMIT 1";
+    };
+    // (k1, ..., kcount) op (?1, ..., ?count)
+    auto compare = [&](int count, const char* op) {
+        QByteArray lhs;
+        QByteArray rhs;
+        for (int i = 0; i < count; ++i) {
+            lhs += (i ? ", " : "") + key.terms[std::size_t(i)];
+            rhs += (i ? ", ?" : "?") + QByteArray::number(i + 1);
+        }
+        return '(' + lhs + ") " + op + " (" + rhs + ')';
+    };
+    switch (how) {
+    case Seek::First:
+    case Seek::Last:
+        return select({}, order);
+    case Seek::FromValues:
+        return select(compare(components, ">="), order);
+    case Seek::UpToValues:
+        return select(compare(components, "<="), order);
+    default:
+        break;
+    }
+    // Past a record: first the records that tie with it on the whole key and lie beyond it by
+    // row, then the records beyond its key value. SQLite seeks an index by a row value only up
+    // to its last column, not into the row numbers, so a single (k..., rowid) > (...) would
+    // step through every record that ties with the anchor.
+    QByteArray same;
+    for (int i = 0; i < n; ++i)
+        same += (i ? " AND " : "") + key.terms[std::size_t(i)] + " = ?" + QByteArray::number(i + 1);
+    const char* rowOp = how == Seek::After       ? " > ?"
+                        : how == Seek::AtOrAfter ? " >= ?"
+                        : how == Seek::Before    ? " < ?"
+                                                 : " <= ?";
+    same += QByteArray(" AND rowid") + rowOp + QByteArray::number(n + 1);
+    const char* beyond = backwards ? "<" : ">";
+    return "SELECT * FROM (" + select(same, backwards ? "rowid DESC" : "rowid") +
+           ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT 1";
 }
 
 Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, const TableSql& table) {
@@ -683,7 +709,8 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
             for (int i = 0; i < n; ++i) {
                 const QByteArray col = quoted(table.def.fields[std::size_t(i)].name);
                 set += (i ? ", " : "") + col + " = ?" + QByteArray::number(i + 1);
-                same += " AND " + col + " IS ?" + QByteArray::number(n + 2 + i);
+                // Compared exactly: a change of letter case by another station is a change.
+                same += " AND " + col + " IS ?" + QByteArray::number(n + 2 + i) + " COLLATE BINARY";
             }
             const QByteArray sql = "UPDATE " + table.name + " SET " + set + " WHERE rowid = ?" +
                                    QByteArray::number(n + 1) + same;

@@ -347,12 +347,13 @@ private slots:
         f.people.setOrder(other, ByName);
         QVERIFY(f.people.next(f.state) && f.people.next(other));
 
-        otherBuffer.setValue(AMOUNT, qint64(2));
+        otherBuffer.setValue(NAME, QStringLiteral("SHARED")); // a change of case is a change
         QVERIFY(f.people.update(other).ok());
         f.buffer.setValue(AMOUNT, qint64(3));
         QVERIFY(f.people.update(f.state).is(ErrorKind::ChangedElsewhere));
         QVERIFY(f.people.fetchAt(f.state, f.people.position(f.state)).ok());
-        QCOMPARE(toInteger(f.buffer.value(AMOUNT)), qint64(2)); // nothing was overwritten
+        QCOMPARE(f.name(), QStringLiteral("SHARED")); // nothing was overwritten
+        QCOMPARE(toInteger(f.buffer.value(AMOUNT)), qint64(1));
         f.buffer.setValue(AMOUNT, qint64(3));
         QVERIFY(f.people.update(f.state).ok()); // read again, the change goes through
 
@@ -434,8 +435,8 @@ private slots:
         const TableDef& def = f.people.def();
         for (int key = 0; key < int(def.keys.size()); ++key) {
             const int n = int(def.keys[std::size_t(key)].components.size());
-            for (Seek how : {Seek::First, Seek::Last, Seek::After, Seek::AtOrBefore,
-                             Seek::FromValues, Seek::UpToValues}) {
+            for (Seek how : {Seek::First, Seek::Last, Seek::After, Seek::AtOrAfter, Seek::Before,
+                             Seek::AtOrBefore, Seek::FromValues, Seek::UpToValues}) {
                 const QByteArray sql = "EXPLAIN QUERY PLAN " + backend.seekSql(0, key, how, n);
                 sqlite3_stmt* stmt = nullptr;
                 QCOMPARE(sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
@@ -446,7 +447,10 @@ private slots:
                             u';';
                 sqlite3_finalize(stmt);
                 const QString index = QStringLiteral("PEOPLE_") + def.keys[std::size_t(key)].name;
-                QVERIFY2(plan.contains(index) && !plan.contains("TEMP B-TREE"),
+                // A seek from a value must search the index, not scan it from one end.
+                const bool fromEnd = how == Seek::First || how == Seek::Last;
+                QVERIFY2(plan.contains(index) && !plan.contains("TEMP B-TREE") &&
+                             (fromEnd || !plan.contains("SCAN PEOPLE")),
                          qPrintable(sql + " -> " + plan));
             }
         }

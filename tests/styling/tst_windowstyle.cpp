@@ -534,10 +534,10 @@ private slots:
     }
 
     void badStyleFilesNeverBreakAWindow_data() {
+        static const char kJunk[] = "\x00\xff\xfe[\x01=\x02\n\x00\x00]]=";
         QTest::addColumn<QByteArray>("content"); // empty: the style file is a directory
         QTest::newRow("directory") << QByteArray();
-        QTest::newRow("binary junk")
-            << QByteArray("\x00\xff\xfe[\x01=\x02\n\x00\x00]]=", 16).repeated(500);
+        QTest::newRow("binary junk") << QByteArray(kJunk, sizeof kJunk - 1).repeated(500);
         QTest::newRow("not numbers")
             << QByteArray("[Basic3 Browse]\nCoolButtons=yes\nBackGroundColor=red\n"
                           "WallPaperType=tiled\nListColor=0x00FF\nFlatButtons=\n");
