@@ -164,4 +164,8 @@ bool HelpWindow::find(const QString& text) {
     return browser_->find(text);
 }
 
+void showHelp(const QString& topic) {
+    Help::showSubject(topic.startsWith(u'~') ? topic.mid(1) : topic);
+}
+
 } // namespace orvalis

@@ -34,6 +34,10 @@ public:
     static void closeWindow();
 };
 
+// Shows a help topic named the way windows name theirs ("~BrowseStatus"): the subject without
+// its leading "~".
+void showHelp(const QString& topic);
+
 // The window that shows the help file: a page with links, Back and Contents, and a search field
 // that finds the next place where its text occurs (case ignored).
 class HelpWindow : public QWidget {

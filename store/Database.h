@@ -34,6 +34,12 @@ public:
 
     Backend& backend() { return *backend_; }
 
+    // How many records the tables have read from the register since it was made (every record
+    // a walk, fetch or position lookup brought back), so that callers can show that a read
+    // touched only the records it needed.
+    quint64 recordsRead() const { return recordsRead_; }
+    void countRead() { ++recordsRead_; }
+
     Status begin() { return backend_->begin(); }
     Status commit() { return backend_->commit(); }
     Status rollback() { return backend_->rollback(); }
@@ -43,6 +49,7 @@ private:
     std::unique_ptr<Backend> backend_;
     QString location_;
     quint64 generation_ = 0;
+    quint64 recordsRead_ = 0;
 };
 
 // A transaction for the length of a scope: begun at construction, rolled back at the end of the

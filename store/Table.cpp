@@ -98,6 +98,7 @@ Status Table::setPositionAt(TableState& state, int key, QStringView position) {
     Result<Row> found = db_.backend().read(handle_, row);
     if (!found)
         return found.status();
+    db_.countRead();
     Cursor& c = state.cursor;
     c.order = key;
     c.anchor = Cursor::Anchor::AtRecord;
@@ -107,6 +108,7 @@ Status Table::setPositionAt(TableState& state, int key, QStringView position) {
 }
 
 void Table::load(TableState& state, Row&& row) const {
+    db_.countRead();
     for (std::size_t i = 0; i < row.values.size(); ++i)
         state.buffer->setValue(int(i), row.values[i]);
     state.cursor.current = row.id;

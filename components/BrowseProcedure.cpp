@@ -1,0 +1,28 @@
+#include "components/BrowseProcedure.h"
+
+#include "data/Context.h"
+#include "runtime/WindowEngine.h"
+#include "styling/WindowStyle.h"
+
+namespace orvalis {
+
+void BrowseProcedure::opened() {
+    if (!browse_)
+        return;
+    browse_->open();
+    browse_->setFocus();
+    realignButtonImages(controls());
+}
+
+void BrowseProcedure::takeAccepted(int control) {
+    if (browse_)
+        browse_->takeAccepted(control);
+}
+
+bool BrowseProcedure::closing() {
+    if (browse_ && browse_->selecting() && response() != RequestCompleted)
+        browse_->restoreBuffer();
+    return true;
+}
+
+} // namespace orvalis

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "components/BrowseList.h"
+#include "components/WindowProcedure.h"
+
+namespace orvalis {
+
+// A window procedure whose window is built around one browse list: the frame toolbar's buttons
+// go to the list, the list reads its first page once the window is open, and a selection that
+// ends without a choice puts the table's buffer and position back as they were.
+class BrowseProcedure : public WindowProcedure {
+    Q_OBJECT
+public:
+    using WindowProcedure::WindowProcedure;
+
+    BrowseList* browse() const { return browse_; }
+
+protected:
+    // Names the list the window is built around; call it in buildWindow().
+    void setBrowse(BrowseList* list) { browse_ = list; }
+
+    void opened() override;
+    void takeAccepted(int control) override;
+    bool closing() override;
+
+private:
+    BrowseList* browse_ = nullptr;
+};
+
+} // namespace orvalis
