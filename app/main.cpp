@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "app/Program.h"
 
 int main(int argc, char** argv) {
     return orvalis::runProgram(argc, argv);

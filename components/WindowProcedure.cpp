@@ -51,10 +51,22 @@ void WindowProcedure::call(std::unique_ptr<WindowProcedure> callee, int request,
     c->caller_ = this;
     c->continuation_ = std::move(then);
     callee_ = c;
-    if (window_)
-        window_->setEnabled(false);
+    setWaiting(true);
     ctx_.glo.Request = request;
-    c->start(subWindow_ ? subWindow_->mdiArea() : nullptr);
+    c->start(childArea());
+}
+
+QWidget* WindowProcedure::createWindow() {
+    return new QWidget;
+}
+
+QMdiArea* WindowProcedure::childArea() const {
+    return subWindow_ ? subWindow_->mdiArea() : nullptr;
+}
+
+void WindowProcedure::setWaiting(bool waiting) {
+    if (window_)
+        window_->setEnabled(!waiting);
 }
 
 WindowProcedure* WindowProcedure::of(const QWidget* widget) {
@@ -109,7 +121,7 @@ void WindowProcedure::start(QMdiArea* area) {
         return;
     }
 
-    window_ = new QWidget;
+    window_ = createWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose);
     window_->setProperty(kProcedureProperty, QVariant::fromValue<QObject*>(this));
     WindowControls::of(window_);
@@ -181,7 +193,7 @@ void WindowProcedure::finish() {
     if (WindowProcedure* caller = caller_) {
         caller->callee_ = nullptr;
         if (caller->window_) {
-            caller->window_->setEnabled(true);
+            caller->setWaiting(false);
             if (caller->subWindow_ && caller->subWindow_->mdiArea())
                 caller->subWindow_->mdiArea()->setActiveSubWindow(caller->subWindow_);
         }

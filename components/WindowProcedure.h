@@ -106,6 +106,17 @@ protected:
     // The window is about to close; false keeps it open.
     virtual bool closing() { return true; }
 
+    // Makes the window that buildWindow() fills: a plain widget unless the procedure needs another
+    // kind (the frame's main window, the splash's frameless window). Called once, before
+    // buildWindow(); the procedure owns the widget until it closes.
+    virtual QWidget* createWindow();
+    // Where the windows of procedures this one calls open: the MDI area its own window lies in,
+    // or none (top-level windows).
+    virtual QMdiArea* childArea() const;
+    // While a procedure this one called runs, this one waits: by default its window is disabled
+    // so that only the callee can be used.
+    virtual void setWaiting(bool waiting);
+
     // Registers that a button's click is its accepted event.
     void acceptOnClick(int control);
 

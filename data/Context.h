@@ -54,8 +54,13 @@ public:
     store::TableState& state(TableId table) { return states_.at(std::size_t(table)); }
     const store::TableState& state(TableId table) const { return states_.at(std::size_t(table)); }
 
+    // The record that begin insert stored to reserve an automatic number, from then until the
+    // insert is stored or cancelled (empty when there is none). Kept by the relation objects.
+    QString& reservedPosition(TableId table) { return reserved_.at(std::size_t(table)); }
+
 private:
     std::array<store::TableState, kTableCount> states_;
+    std::array<QString, kTableCount> reserved_;
 };
 
 } // namespace orvalis

@@ -30,8 +30,13 @@ KeyDef unique(const char* name, const char* description) {
     return key;
 }
 
+// An auto-numbered key is kept unique in the store even where it allows duplicates: two copies
+// of the program that read the same last number at once would otherwise both store it, and
+// assignments and phone numbers would then belong to two tasks or employees. The slower copy
+// gets a duplicate-key refusal and numbers again.
 KeyDef autoNumbered(KeyDef key) {
     key.autoNumber = true;
+    key.uniqueInStore = !key.unique;
     return key;
 }
 
@@ -58,7 +63,7 @@ TableDef tasks(const char* label, const char* prefix) {
                   FieldDef::longField("COMPLETIONDATE"), FieldDef::string("STATUS", 15),
                   FieldDef::memo("DESCRIPTION", 1000)};
     const QString p = def.prefix;
-    // Auto-numbered but not unique: only the numbering keeps task numbers apart.
+    // Auto-numbered, duplicates allowed: the store keeps task numbers apart (autoNumbered).
     def.addKey(autoNumbered(duplicates("BYTASKID", "Tasks for Project")), {u"TASKID"});
     def.addKey(duplicates("BYTITLE", "By Task Title"), {u"TITLE"});
     def.addKey(duplicates("BYDATE", "By Task Date"), {u"PROJECTID", u"STARTDATE"});

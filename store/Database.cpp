@@ -18,6 +18,11 @@ Result<OpenState> Database::ensureOpen() {
     return opened;
 }
 
+void Database::setBackend(std::unique_ptr<Backend> backend) {
+    backend_->close();
+    backend_ = backend ? std::move(backend) : std::make_unique<SqliteBackend>();
+}
+
 void Database::close() {
     backend_->close();
 }

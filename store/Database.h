@@ -15,6 +15,10 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Puts another engine under the register (the register is closed first); every table
+    // attaches again at its next open. For engines other than SQLite and for test doubles.
+    void setBackend(std::unique_ptr<Backend> backend);
+
     // Where the register is (a file for SQLite). Takes effect at the next open.
     void setLocation(const QString& location) { location_ = location; }
     const QString& location() const { return location_; }

@@ -23,6 +23,7 @@ enum class ErrorKind {
     NotADatabase,     // the file exists but is not a register (or is damaged beyond use)
     KeyDamaged,       // a key (index) of the table is damaged; rebuilding it may help
     RebuildFailed,    // rebuilding the keys failed
+    NoTransactions,   // the file cannot take part in transactions (an engine without them)
     Failed,           // any other failure of the file; Error::text says what
 };
 

@@ -46,6 +46,13 @@ struct KeyDef {
     bool excludeEmpty = true;    // a record whose components are all empty is not in the key
     bool primary = false;
     bool autoNumber = false; // the last component takes the next free number (data layer)
+    // The store refuses a second record with the same (non-empty) value although the key itself
+    // allows duplicates: the key's order and attributes stay as declared, and a write that would
+    // repeat a value fails with DuplicateKey naming this key. Auto-numbered keys use it so that
+    // two stations can never store the same number.
+    bool uniqueInStore = false;
+
+    bool refusesDuplicates() const { return unique || uniqueInStore; }
 };
 
 // A table as the store keeps it. Several definitions may share one physical table (an alias):

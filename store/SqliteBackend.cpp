@@ -66,6 +66,7 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
+    QByteArray uniqueName;            // the index that keeps a uniqueInStore key unique, or empty
     QByteArray condition;             // "NOT (... all empty)", or empty when all are kept
     std::vector<QByteArray> terms;    // each component as compared: "TITLE" COLLATE CASEFOLD
     std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
@@ -301,15 +302,25 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
         }
     }
     for (const auto& key : table.keys) {
-        QByteArray ddl = QByteArray("CREATE ") + (key.def.unique ? "UNIQUE " : "") +
-                         "INDEX IF NOT EXISTS " + key.indexName + " ON " + table.name + " (";
+        QByteArray indexed = " ON " + table.name + " (";
         for (std::size_t i = 0; i < key.terms.size(); ++i)
-            ddl += (i ? ", " : "") + key.terms[i];
-        ddl += ')';
+            indexed += (i ? ", " : "") + key.terms[i];
+        indexed += ')';
         if (!key.condition.isEmpty())
-            ddl += " WHERE " + key.condition;
+            indexed += " WHERE " + key.condition;
+        const QByteArray ddl = QByteArray("CREATE ") + (key.def.unique ? "UNIQUE " : "") +
+                               "INDEX IF NOT EXISTS " + key.indexName + indexed;
         if (Status s = exec(ddl.constData()); !s)
             return s;
+        if (key.uniqueName.isEmpty())
+            continue;
+        // A register written before the key was kept unique may already hold a repeated value;
+        // it still opens, and gets the index at an open after the repetition is gone.
+        const QByteArray unique = "CREATE UNIQUE INDEX IF NOT EXISTS " +
+                                  quoted(QString::fromUtf8(key.uniqueName)) + indexed;
+        const int rc = sqlite3_exec(db_, unique.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_CONSTRAINT)
+            return errorOf(rc);
     }
     return {};
 }
@@ -338,6 +349,9 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
         KeySql key;
         key.def = k;
         key.indexName = quoted(def.physicalName + u'_' + k.name);
+        if (k.uniqueInStore && !k.unique)
+            key.uniqueName =
+                (def.physicalName + u'_' + k.name + QStringLiteral("_unique")).toUtf8();
         QByteArray empties;
         for (int c : k.components) {
             const FieldDef& f = def.fields.at(std::size_t(c));
@@ -369,8 +383,11 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
     };
     const bool exists = present("table", def.physicalName);
     bool complete = exists;
-    for (const auto& k : def.keys)
-        complete = complete && present("index", def.physicalName + u'_' + k.name);
+    for (const auto& k : table->keys) {
+        complete = complete && present("index", def.physicalName + u'_' + k.def.name);
+        if (!k.uniqueName.isEmpty())
+            complete = complete && present("index", QString::fromUtf8(k.uniqueName));
+    }
     sqlite3_finalize(probe);
 
     if (!complete) {
@@ -604,7 +621,7 @@ int SqliteBackend::findDuplicate(const TableSql& t, const Values& values, qint64
     auto& table = const_cast<TableSql&>(t);
     for (std::size_t k = 0; k < table.keys.size(); ++k) {
         KeySql& key = table.keys[k];
-        if (!key.def.unique)
+        if (!key.def.refusesDuplicates())
             continue;
         sqlite3_stmt*& slot = key.stmts[kDuplicate];
         Error error;

@@ -126,6 +126,61 @@ private slots:
         QCOMPARE(f.walk(ByName), QStringList{"one"});
     }
 
+    // A key that allows duplicates but is kept unique in the store: a repeated number is refused
+    // naming the key, empty numbers are not entries, and the order is the key's own. A register
+    // written before the key was kept unique opens even with a repeated number in it.
+    void keyKeptUniqueInTheStore() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("register.db");
+        auto numbered = [](bool keptUnique) {
+            TableDef def = peopleTable();
+            def.keys[ById].uniqueInStore = keptUnique;
+            return def;
+        };
+        auto addNumber = [](Table& table, TableState& state, qint64 id, const char* name) {
+            table.clear(state);
+            state.buffer->setValue(ID, id);
+            state.buffer->setValue(NAME, QString::fromLatin1(name));
+            return table.insert(state);
+        };
+        {
+            Database db;
+            db.setLocation(path);
+            Table people{db, numbered(true)};
+            GenericRecord buffer{people.def()};
+            TableState state{&buffer};
+            QVERIFY(people.open(state).ok());
+            QVERIFY(addNumber(people, state, 1, "one").ok());
+            const Status repeated = addNumber(people, state, 1, "again");
+            QVERIFY(repeated.is(ErrorKind::DuplicateKey));
+            QCOMPARE(repeated.error().key, int(ById));
+            QVERIFY(addNumber(people, state, 0, "none").ok());
+            QVERIFY(addNumber(people, state, 0, "nor this").ok());
+            people.setOrder(state, ById);
+            QVERIFY(people.next(state).ok());
+            QCOMPARE(toText(buffer.value(NAME)), QStringLiteral("one"));
+            QVERIFY(people.next(state).is(ErrorKind::EndOfFile));
+        }
+        const QString older = dir.filePath("older.db");
+        {
+            Database db;
+            db.setLocation(older);
+            Table people{db, numbered(false)};
+            GenericRecord buffer{people.def()};
+            TableState state{&buffer};
+            QVERIFY(people.open(state).ok());
+            QVERIFY(addNumber(people, state, 4, "first").ok());
+            QVERIFY(addNumber(people, state, 4, "second").ok());
+        }
+        Database db;
+        db.setLocation(older);
+        Table people{db, numbered(true)};
+        GenericRecord buffer{people.def()};
+        TableState state{&buffer};
+        QVERIFY(people.open(state).ok());
+        QVERIFY(addNumber(people, state, 5, "third").ok());
+    }
+
     void emptyEntriesLeftOut() {
         Fixture f;
         f.add("", "", 0);

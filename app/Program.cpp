@@ -1,0 +1,134 @@
+#include "app/Program.h"
+
+#include "app/Main.h"
+#include "app/Procedures.h"
+#include "components/Help.h"
+#include "components/TextMatching.h"
+#include "data/Context.h"
+#include "data/ErrorReporter.h"
+#include "data/TableObject.h"
+#include "runtime/IniFile.h"
+#include "runtime/Paths.h"
+#include "runtime/UserProfile.h"
+#include "styling/StyleFile.h"
+#include "styling/StyleSettings.h"
+
+#include <QApplication>
+
+namespace orvalis {
+
+Program::Program() = default;
+
+Program::~Program() {
+    if (started_)
+        shutDown();
+}
+
+QString Program::helpFile() {
+    return Paths::programDirectory() + QStringLiteral("/PROJECT.html");
+}
+
+void Program::startUp() {
+    if (started_)
+        return;
+    started_ = true;
+
+    Help::setFile(helpFile());
+    step(QStringLiteral("help file"));
+
+    ErrorReporter::instance().setProcedureName(QString());
+    step(QStringLiteral("error reporter"));
+
+    setRegisterLocation(defaultRegisterLocation());
+    for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
+                       TableId::State, TableId::Employee, TableId::Phone, TableId::ALT})
+        (void)tableObject(id);
+    step(QStringLiteral("table objects"));
+
+    textMatching() = TextMatching{.ignoreCase = true, .wholeWordsOnly = false};
+    step(QStringLiteral("text matching"));
+
+    settings_ = std::make_unique<IniFile>(Paths::projectIni());
+    step(QStringLiteral("settings"));
+
+    StyleSettings& style = styleSettings();
+    ensureCarriedImages();
+    style.GRAPHICSPATH = Paths::programDirectory() + u'/';
+    style.ININAME = Paths::programDirectory() + QStringLiteral("/Style.Ini");
+    detectColorDepth();
+    // Switched off for the whole run; only the File menu switches it on again.
+    if (!UserProfile().stylingEnabled())
+        style.COLORDEPTH = 0;
+    loadStyleSet(basicStyleSet(style.COLORDEPTH));
+    writeManifest(true);
+    step(QStringLiteral("styling ") + style.SETNAME);
+
+    drag_.emplace();
+    drag_->suspend();
+    step(QStringLiteral("drag setting"));
+
+    registerProcedures();
+}
+
+Main* Program::openFrame() {
+    if (!started_)
+        return nullptr;
+    auto ctx = std::make_unique<Context>();
+    Context& c = *ctx;
+    frame_ = static_cast<Main*>(
+        WindowProcedure::startOnNewContext(std::move(ctx), std::make_unique<Main>(c), nullptr));
+    step(QStringLiteral("frame"));
+    return frame_;
+}
+
+Main* Program::frame() const {
+    return frame_;
+}
+
+void Program::shutDown() {
+    if (!started_)
+        return;
+    started_ = false;
+    Help::closeWindow();
+
+    // project.INI is written as each window closes; nothing is left to write.
+    step(QStringLiteral("settings finished"));
+
+    if (drag_)
+        drag_->restore();
+    step(QStringLiteral("drag setting restored"));
+
+    settings_.reset();
+    step(QStringLiteral("settings and text matching released"));
+
+    theRegister().close();
+    step(QStringLiteral("table objects"));
+
+    ErrorReporter::instance().setProcedureName(QString());
+    step(QStringLiteral("error reporter"));
+}
+
+int Program::run() {
+    startUp();
+    Main* main = openFrame();
+    int code = 0;
+    if (main) {
+        QObject::connect(main, &WindowProcedure::finished, qApp, [] { QCoreApplication::quit(); });
+        code = QApplication::exec();
+    }
+    shutDown();
+    return code;
+}
+
+int runProgram(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("orvalis"));
+    QApplication::setOrganizationName(QStringLiteral("orvalis"));
+    QApplication::setApplicationDisplayName(QString());
+    // The frame decides when the program ends, not the last window that happens to close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Program program;
+    return program.run();
+}
+
+} // namespace orvalis

@@ -1,0 +1,10 @@
+#include "components/TextMatching.h"
+
+namespace orvalis {
+
+TextMatching& textMatching() {
+    static TextMatching options;
+    return options;
+}
+
+} // namespace orvalis

@@ -1,0 +1,577 @@
+#include "data/RelationObject.h"
+
+#include "data/ErrorReporter.h"
+#include "runtime/DayNumber.h"
+#include "runtime/MessageService.h"
+#include "store/CaseFold.h"
+
+#include <algorithm>
+
+namespace orvalis {
+
+using store::ErrorKind;
+using store::Status;
+using store::Values;
+
+namespace {
+
+using Kind = RelationEntry::Kind;
+using Rule = RelationRule;
+
+RelationEntry child(Key key, std::vector<FieldLink> links, Rule onUpdate, Rule onDelete) {
+    return {Kind::Child, key.table, key, std::move(links), onUpdate, onDelete};
+}
+
+RelationEntry lookup(Key key, std::vector<FieldLink> links) {
+    return {Kind::Lookup, key.table, key, std::move(links), Rule::None, Rule::None};
+}
+
+RelationEntry back(TableId other) {
+    return {Kind::Back, other, Key{other, -1}, {}, Rule::None, Rule::None};
+}
+
+template <class E> constexpr int f(E field) {
+    return int(field);
+}
+
+// The relations of each table in the order they are registered, which is the order the rules
+// are applied in.
+std::vector<RelationEntry> registrations(TableId table) {
+    using P = ProjectField;
+    using T = TasksField;
+    using A = AssignedField;
+    using E = EmployeeField;
+    switch (table) {
+    case TableId::Project:
+        return {lookup(EMP_EmployeeIdKey, {{f(P::PROJECTLEADER), f(E::EMPLOYEEID)}}),
+                back(TableId::Status),
+                child(TAS_ByProjectIdLevel, {{f(P::PROJECTID), f(T::PROJECTID)}}, Rule::Cascade,
+                      Rule::Restrict)};
+    case TableId::Tasks:
+        return {lookup(STS_KEYSTATUS, {{f(T::STATUS), f(StatusField::STATUS)}}),
+                back(TableId::Project),
+                child(ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::Cascade, Rule::Cascade)};
+    case TableId::Assigned:
+        return {back(TableId::ALT), back(TableId::Employee), back(TableId::Tasks)};
+    case TableId::Status:
+        return {
+            child(PRO_BYSTATUS, {{f(StatusField::STATUS), f(P::STATUS)}}, Rule::None, Rule::None),
+            back(TableId::Tasks)};
+    case TableId::State:
+        return {child(EMP_StateCodeKey, {{f(StateField::STATECODE), f(E::STATECODE)}}, Rule::None,
+                      Rule::None)};
+    case TableId::Employee:
+        return {child(PHO_EMPLOYEEIDKEY, {{f(E::EMPLOYEEID), f(PhoneField::EMPLOYEEID)}},
+                      Rule::Cascade, Rule::Cascade),
+                back(TableId::Project),
+                child(ASS_ByEmployeeId, {{f(E::EMPLOYEEID), f(A::EMPLOYEEID)}}, Rule::Cascade,
+                      Rule::Restrict),
+                back(TableId::State)};
+    case TableId::Phone:
+        return {back(TableId::Employee)};
+    case TableId::ALT:
+        return {child(ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::None, Rule::Restrict)};
+    }
+    return {};
+}
+
+// The dictionary's field checks: the value must be found in another table.
+struct FieldCheck {
+    TableId table;
+    int field; // numbered from 1 within the record
+    Key key;   // of the looked-up table; its single component receives the value
+    const char* fieldText;
+    const char* fileText;
+};
+
+constexpr FieldCheck kFieldChecks[] = {
+    {TableId::Project, f(ProjectField::PROJECTLEADER) + 1, EMP_EmployeeIdKey,
+     "Enter Project Leader", "Employee"},
+    {TableId::Project, f(ProjectField::STATUS) + 1, STS_KEYSTATUS, "Select Project Status",
+     "Status"},
+};
+
+// The child's key must lead with the child's linking fields, in link order: the children of a
+// parent are found by positioning on them.
+void checkEntry(TableId table, const RelationEntry& entry) {
+    if (entry.kind == Kind::Back)
+        return;
+    const store::TableDef& other = tableDef(entry.other);
+    const auto& components = other.keys.at(std::size_t(entry.key.index)).components;
+    bool fits = entry.key.table == entry.other && entry.links.size() <= components.size();
+    for (std::size_t i = 0; fits && i < entry.links.size(); ++i)
+        fits = components[i] == entry.links[i].otherField;
+    if (!fits)
+        qFatal("The relation of %s with %s names a key that does not lead with its links",
+               qPrintable(tableDef(table).label), qPrintable(other.label));
+}
+
+bool sameValue(const store::Value& a, const store::Value& b) {
+    const QString* at = std::get_if<QString>(&a);
+    const QString* bt = std::get_if<QString>(&b);
+    if (!at || !bt)
+        return store::toInteger(a) == store::toInteger(b) && !at && !bt;
+    const QByteArray au = at->toUtf8();
+    const QByteArray bu = bt->toUtf8();
+    return store::caseFoldCompare(au.constData(), int(au.size()), bu.constData(), int(bu.size())) ==
+           0;
+}
+
+Status failed(const QString& why) {
+    return Status(ErrorKind::Failed, why);
+}
+
+} // namespace
+
+// A transaction begun by an operation, or none when the register cannot take part in them.
+struct RelationObject::Frame {
+    store::Database* db = nullptr;
+    bool began = false;
+
+    Status commit() {
+        if (!began)
+            return {};
+        began = false;
+        return db->commit(); // a failed commit has already rolled back
+    }
+    void rollback() {
+        if (began)
+            db->rollback().ok();
+        began = false;
+    }
+    ~Frame() { rollback(); }
+};
+
+RelationObject::RelationObject(TableObject& table, std::vector<RelationEntry> entries)
+    : table_(table), entries_(std::move(entries)) {
+    for (const auto& entry : entries_)
+        checkEntry(table_.id(), entry);
+}
+
+bool RelationObject::open(Context& ctx) {
+    // Every table reached through the relations, each once, nearest first.
+    std::vector<TableId> reached{id()};
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (const auto& entry : relationObject(reached[i]).entries())
+            if (std::find(reached.begin(), reached.end(), entry.other) == reached.end())
+                reached.push_back(entry.other);
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        if (!tableObject(reached[i]).open(ctx)) {
+            while (i-- > 0)
+                tableObject(reached[i]).close(ctx);
+            return false;
+        }
+    }
+    return true;
+}
+
+void RelationObject::close(Context& ctx) {
+    std::vector<TableId> reached{id()};
+    for (std::size_t i = 0; i < reached.size(); ++i)
+        for (const auto& entry : relationObject(reached[i]).entries())
+            if (std::find(reached.begin(), reached.end(), entry.other) == reached.end())
+                reached.push_back(entry.other);
+    for (TableId table : reached)
+        tableObject(table).close(ctx);
+}
+
+bool RelationObject::refuseReadOnly(TableObject::Write write) const {
+    if (!table_.isReadOnly())
+        return false;
+    table_.reportWriteFailure(write,
+                              Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only")));
+    return true;
+}
+
+bool RelationObject::beginFrame(Context&, Frame& frame) {
+    frame.db = &table_.storeTable().database();
+    if (!usesTransactions_)
+        return true;
+    const Status began = frame.db->begin();
+    if (began) {
+        frame.began = true;
+        return true;
+    }
+    if (began.is(ErrorKind::NoTransactions)) {
+        usesTransactions_ = false;
+        return true;
+    }
+    ErrorReporter::instance().report(RecordMessage::TransactionCancelled,
+                                     {.file = table_.messageName(), .errorText = began.text()});
+    return false;
+}
+
+store::Result<std::vector<QString>> RelationObject::children(Context& ctx,
+                                                             const RelationEntry& entry,
+                                                             const Values& values, bool firstOnly) {
+    std::vector<QString> found;
+    // A parent without linking values has no children; empty entries are in no key.
+    if (std::all_of(entry.links.begin(), entry.links.end(),
+                    [&](const FieldLink& l) { return store::isEmptyValue(values.at(l.field)); }))
+        return found;
+    TableObject& childTable = tableObject(entry.other);
+    store::TableState& state = ctx.state(entry.other);
+    childTable.clear(ctx);
+    for (const auto& link : entry.links)
+        state.buffer->setValue(link.otherField, values.at(std::size_t(link.field)));
+    childTable.setPosition(ctx, entry.key, int(entry.links.size()));
+    for (;;) {
+        const Status read = childTable.next(ctx);
+        if (read.is(ErrorKind::EndOfFile))
+            break;
+        if (!read)
+            return read.error();
+        const Values& image = state.cursor.image;
+        if (!std::all_of(entry.links.begin(), entry.links.end(), [&](const FieldLink& l) {
+                return sameValue(image.at(std::size_t(l.otherField)),
+                                 values.at(std::size_t(l.field)));
+            }))
+            break;
+        found.push_back(childTable.position(ctx));
+        if (firstOnly)
+            break;
+    }
+    return found;
+}
+
+// The table's buffer holds the edited record; store it and carry the update rules to the
+// children, recursively. A refusal because children exist names the refused links when asked.
+Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restricted) {
+    store::TableState& state = ctx.state(id());
+    const Values before = state.cursor.image;
+    if (Status stored = table_.tryUpdate(ctx); !stored) {
+        table_.reportWriteFailure(TableObject::Write::Update, stored);
+        return stored;
+    }
+    const Values after = state.cursor.image;
+    for (const auto& entry : entries_) {
+        if (entry.kind != Kind::Child || entry.onUpdate == Rule::None)
+            continue;
+        if (std::all_of(entry.links.begin(), entry.links.end(), [&](const FieldLink& l) {
+                return before.at(std::size_t(l.field)) == after.at(std::size_t(l.field));
+            }))
+            continue;
+        TableObject& childTable = tableObject(entry.other);
+        if (!childTable.open(ctx))
+            return failed(QStringLiteral("%1 could not be opened").arg(childTable.messageName()));
+        const store::Snapshot saved = childTable.save(ctx);
+        const Status done = [&]() -> Status {
+            const auto found = children(ctx, entry, before, entry.onUpdate == Rule::Restrict);
+            if (!found) {
+                childTable.reportWriteFailure(TableObject::Write::Update, found.status());
+                return found.status();
+            }
+            if (entry.onUpdate == Rule::Restrict) {
+                if (found.value().empty())
+                    return {};
+                ErrorReporter::instance().report(RecordMessage::RIUpdateError,
+                                                 {.file = childTable.messageName()});
+                if (restricted)
+                    *restricted = entry.links;
+                return failed(QStringLiteral("referenced from %1").arg(childTable.messageName()));
+            }
+            const store::TableDef& childDef = childTable.def();
+            store::Record& childBuffer = *ctx.state(entry.other).buffer;
+            for (const QString& position : found.value()) {
+                if (Status read = childTable.fetchAt(ctx, position); !read) {
+                    childTable.reportWriteFailure(TableObject::Write::Update, read);
+                    return read;
+                }
+                for (const auto& link : entry.links)
+                    childBuffer.setValue(
+                        link.otherField,
+                        entry.onUpdate == Rule::Cascade
+                            ? after.at(std::size_t(link.field))
+                            : store::emptyValue(childDef.fields.at(std::size_t(link.otherField))));
+                if (Status s = relationObject(entry.other).storeChange(ctx, nullptr); !s)
+                    return s;
+            }
+            return {};
+        }();
+        childTable.restore(ctx, saved);
+        childTable.close(ctx);
+        if (!done)
+            return done;
+    }
+    return {};
+}
+
+// Applies the delete rules of the record read last to its children, recursively.
+Status RelationObject::deleteRules(Context& ctx) {
+    const Values values = ctx.state(id()).cursor.image;
+    for (const auto& entry : entries_) {
+        if (entry.kind != Kind::Child || entry.onDelete == Rule::None)
+            continue;
+        TableObject& childTable = tableObject(entry.other);
+        if (!childTable.open(ctx))
+            return failed(QStringLiteral("%1 could not be opened").arg(childTable.messageName()));
+        const store::Snapshot saved = childTable.save(ctx);
+        const Status done = [&]() -> Status {
+            const auto found = children(ctx, entry, values, entry.onDelete == Rule::Restrict);
+            if (!found) {
+                childTable.reportWriteFailure(TableObject::Write::Remove, found.status());
+                return found.status();
+            }
+            if (entry.onDelete == Rule::Restrict) {
+                if (found.value().empty())
+                    return {};
+                ErrorReporter::instance().report(RecordMessage::RIDeleteError,
+                                                 {.file = childTable.messageName()});
+                return failed(QStringLiteral("referenced from %1").arg(childTable.messageName()));
+            }
+            const store::TableDef& childDef = childTable.def();
+            store::Record& childBuffer = *ctx.state(entry.other).buffer;
+            RelationObject& childRelation = relationObject(entry.other);
+            for (const QString& position : found.value()) {
+                const TableObject::Write write = entry.onDelete == Rule::Cascade
+                                                     ? TableObject::Write::Remove
+                                                     : TableObject::Write::Update;
+                if (Status read = childTable.fetchAt(ctx, position); !read) {
+                    childTable.reportWriteFailure(write, read);
+                    return read;
+                }
+                if (entry.onDelete == Rule::Clear) {
+                    for (const auto& link : entry.links)
+                        childBuffer.setValue(link.otherField, store::emptyValue(childDef.fields.at(
+                                                                  std::size_t(link.otherField))));
+                    if (Status s = childRelation.storeChange(ctx, nullptr); !s)
+                        return s;
+                    continue;
+                }
+                if (Status s = childRelation.deleteRules(ctx); !s)
+                    return s;
+                if (Status s = childTable.tryRemove(ctx); !s) {
+                    childTable.reportWriteFailure(write, s);
+                    return s;
+                }
+            }
+            return {};
+        }();
+        childTable.restore(ctx, saved);
+        childTable.close(ctx);
+        if (!done)
+            return done;
+    }
+    return {};
+}
+
+Status RelationObject::change(Context& ctx) {
+    if (refuseReadOnly(TableObject::Write::Update))
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
+    const store::Snapshot saved = table_.save(ctx);
+    Frame frame;
+    if (!beginFrame(ctx, frame))
+        return failed(QStringLiteral("the transaction could not be begun"));
+    std::vector<FieldLink> restricted;
+    Status done = storeChange(ctx, &restricted);
+    if (done) {
+        done = frame.commit();
+        if (!done)
+            table_.reportWriteFailure(TableObject::Write::Update, done);
+    }
+    if (done)
+        return done;
+    frame.rollback();
+    table_.restore(ctx, saved);
+    // A refused renumbering shows the numbers the record still has.
+    store::Record& buffer = *ctx.state(id()).buffer;
+    for (const auto& link : restricted)
+        buffer.setValue(link.field, saved.cursor.image.at(std::size_t(link.field)));
+    return done;
+}
+
+Status RelationObject::remove(Context& ctx) {
+    if (refuseReadOnly(TableObject::Write::Remove))
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
+    if (ctx.state(id()).cursor.current == 0) {
+        const Status none(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+        table_.reportWriteFailure(TableObject::Write::Remove, none);
+        return none;
+    }
+    for (;;) {
+        const store::Snapshot saved = table_.save(ctx);
+        Frame frame;
+        if (!beginFrame(ctx, frame))
+            return failed(QStringLiteral("the transaction could not be begun"));
+        if (Status ruled = deleteRules(ctx); !ruled) {
+            frame.rollback();
+            table_.restore(ctx, saved);
+            return ruled;
+        }
+        Status removed = table_.tryRemove(ctx);
+        if (removed)
+            removed = frame.commit();
+        if (removed)
+            return removed;
+        frame.rollback();
+        table_.restore(ctx, saved);
+        table_.reportWriteFailure(TableObject::Write::Remove, removed);
+        const MessageButton again = showMessage(
+            QStringLiteral("An error was experienced deleting this record. Do you want to try to "
+                           "delete it again?"),
+            QStringLiteral("Record Delete Error"), MessageIcon::Question, ButtonYes | ButtonNo,
+            ButtonNo);
+        if (again != ButtonYes)
+            return removed;
+    }
+}
+
+Status RelationObject::beginInsert(Context& ctx) {
+    if (!ctx.reservedPosition(id()).isEmpty())
+        cancelInsert(ctx);
+    table_.clear(ctx);
+    const qint32 today = todayDayNumber();
+    if (id() == TableId::Project) {
+        ctx.PRO.STARTDATE = today;
+        ctx.PRO.COMPLETIONDATE = today + 30;
+    } else if (id() == TableId::Employee) {
+        ctx.EMP.MARITALSTATUS = QStringLiteral("S");
+        ctx.EMP.DATEHIRED = today;
+    }
+    const auto& keys = table_.def().keys;
+    const auto numbered =
+        std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
+    if (numbered == keys.end())
+        return {};
+    if (refuseReadOnly(TableObject::Write::Insert))
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
+    return autoNumber(ctx, int(numbered - keys.begin()));
+}
+
+// Reserves the next number of key `key` by storing the buffer under it at once. Another
+// station that took the same number makes the store refuse it, and the number is read again.
+Status RelationObject::autoNumber(Context& ctx, int key) {
+    store::TableState& state = ctx.state(id());
+    const int field = table_.def().keys.at(std::size_t(key)).components.back();
+    for (;;) {
+        Status attempt;
+        for (int tries = 0; tries < 3; ++tries) {
+            const store::Snapshot saved = table_.save(ctx);
+            table_.setOrder(ctx, Key{id(), key});
+            const Status last = table_.previous(ctx);
+            const qint64 number =
+                last ? store::toInteger(state.cursor.image.at(std::size_t(field))) + 1 : 1;
+            table_.restore(ctx, saved);
+            if (!last && !last.is(ErrorKind::EndOfFile)) {
+                attempt = last;
+                continue;
+            }
+            state.buffer->setValue(field, number);
+            attempt = table_.tryInsert(ctx);
+            if (attempt) {
+                ctx.reservedPosition(id()) = table_.position(ctx);
+                return attempt;
+            }
+        }
+        const MessageButton again = ErrorReporter::instance().report(
+            RecordMessage::AutoIncrementError,
+            {.file = table_.messageName(), .errorText = attempt.text()});
+        if (again != ButtonYes)
+            return attempt;
+    }
+}
+
+void RelationObject::cancelInsert(Context& ctx) {
+    QString& reserved = ctx.reservedPosition(id());
+    if (reserved.isEmpty())
+        return;
+    store::Snapshot saved = table_.save(ctx);
+    Status removed = table_.fetchAt(ctx, reserved);
+    if (removed)
+        removed = table_.tryRemove(ctx);
+    if (!removed && !removed.is(ErrorKind::NotFound))
+        table_.reportWriteFailure(TableObject::Write::Remove, removed);
+    if (QString::number(saved.cursor.current) == reserved) {
+        saved.cursor.current = 0;
+        saved.cursor.image.clear();
+    }
+    table_.restore(ctx, saved);
+    reserved.clear();
+}
+
+Status RelationObject::insert(Context& ctx) {
+    if (refuseReadOnly(TableObject::Write::Insert))
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
+    if (const int field = validateRecord(ctx, true))
+        return failed(QStringLiteral("%1 was not found").arg(table_.def().fieldLabel(field - 1)));
+    QString& reserved = ctx.reservedPosition(id());
+    if (reserved.isEmpty()) {
+        const Status stored = table_.tryInsert(ctx);
+        if (!stored)
+            table_.reportWriteFailure(TableObject::Write::Insert, stored);
+        return stored;
+    }
+    // The reserved record is read again (for change-watching) and overwritten with the buffer.
+    const store::Snapshot saved = table_.save(ctx);
+    Status stored = table_.fetchAt(ctx, reserved);
+    if (stored) {
+        store::Record& buffer = *ctx.state(id()).buffer;
+        for (std::size_t i = 0; i < saved.buffer.size(); ++i)
+            buffer.setValue(int(i), saved.buffer[i]);
+        stored = table_.tryUpdate(ctx);
+    }
+    if (!stored) {
+        table_.restore(ctx, saved);
+        table_.reportWriteFailure(TableObject::Write::Insert, stored);
+        return stored;
+    }
+    reserved.clear();
+    return stored;
+}
+
+int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
+    for (const auto& check : kFieldChecks) {
+        if (check.table != id() || check.field != field)
+            continue;
+        TableObject& other = tableObject(check.key.table);
+        if (!other.open(ctx))
+            return field;
+        const store::Snapshot saved = other.save(ctx);
+        const int into = other.def().keys.at(std::size_t(check.key.index)).components.front();
+        const store::Value value = ctx.state(id()).buffer->value(field - 1);
+        ctx.state(check.key.table)
+            .buffer->setValue(into,
+                              store::storedValue(other.def().fields.at(std::size_t(into)), value));
+        const bool found = other.fetch(ctx, check.key).ok();
+        other.restore(ctx, saved);
+        other.close(ctx);
+        if (found)
+            return 0;
+        if (showMessage)
+            ErrorReporter::instance().report(RecordMessage::FieldContentsError,
+                                             {.file = table_.messageName(),
+                                              .field = QString::fromLatin1(check.fieldText),
+                                              .message = QString::fromLatin1(check.fileText)});
+        return field;
+    }
+    return 0;
+}
+
+int RelationObject::validateRecord(Context& ctx, bool showMessage) {
+    const int fields = int(table_.def().fields.size());
+    for (int field = 1; field <= fields; ++field)
+        if (validateField(ctx, field, showMessage) != 0)
+            return field;
+    return 0;
+}
+
+// Made after the table objects, in the same order; the alias's relations are its own.
+namespace relation {
+RelationObject Project{table::Project, registrations(TableId::Project)};
+RelationObject Tasks{table::Tasks, registrations(TableId::Tasks)};
+RelationObject Assigned{table::Assigned, registrations(TableId::Assigned)};
+RelationObject Status{table::Status, registrations(TableId::Status)};
+RelationObject State{table::State, registrations(TableId::State)};
+RelationObject Employee{table::Employee, registrations(TableId::Employee)};
+RelationObject Phone{table::Phone, registrations(TableId::Phone)};
+RelationObject ALT{table::ALT, registrations(TableId::ALT)};
+} // namespace relation
+
+RelationObject& relationObject(TableId id) {
+    static RelationObject* const objects[kTableCount] = {
+        &relation::Project, &relation::Tasks,    &relation::Assigned, &relation::Status,
+        &relation::State,   &relation::Employee, &relation::Phone,    &relation::ALT};
+    return *objects[int(id)];
+}
+
+} // namespace orvalis
