@@ -54,6 +54,52 @@ private slots:
     void cleanup() { test::closeFrame(frame_); }
     void cleanupTestCase() { program_.shutDown(); }
 
+    void menuItemsCarryTheirNumbers_data() {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("useLabel");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        const auto row = [](int number, const char* useLabel, const char* text, const char* tip) {
+            QTest::newRow(useLabel) << number << useLabel << text << tip;
+        };
+        row(-1, "?PRINTSETUP", "&Print setup...", "Setup printer");
+        row(-2, "?FILEDISABLEVESTORIA", "Disable Vestoria", "");
+        row(-3, "?FILEREENABLEVESTORIA", "Re-Enable Vestoria", "");
+        row(-4, "?FILESELECTSTYLE", "Select Style", "");
+        row(-5, "?EXIT", "E&xit", "Exit this application");
+        row(-6, "?CUT", "Cu&t", "Remove item to Windows Clipboard");
+        row(-7, "?COPY", "&Copy", "Copy item to Windows Clipboard");
+        row(-8, "?PASTE", "&Paste", "Paste contents of Windows Clipboard");
+        row(-9, "?BROWSEPROJECT", "Projects ", "Browse the project file...");
+        row(-10, "?BROWSEEMPLOYEE", "Employees", "Browse the employee file...");
+        row(-11, "?BROWSETREEBROWSE", "Resources", "Tree browse - assign resources...");
+        row(-12, "?BROWSESTATUS", "Status", "Browse the status file...");
+        row(-13, "?BROWSESTATE", "States", "Browse the state file...");
+        row(-14, "?REPORTMENU", "&Reports", "Report data");
+        row(-15, "?EMPLOYEETASKS", "Employee tasks", "Tasks for employee...");
+        row(-16, "?PROJECTSUMMARY", "Project summary", "Project summary...");
+        row(-17, "?PROJECTDATERANGE", "Project date range", "Project for date range...");
+        row(-18, "?TILE", "T&ile", "Make all open windows visible...");
+        row(-19, "?CASCADE", "&Cascade", "Stack all open windows...");
+        row(-20, "?ARRANGE", "&Arrange icons", "Align all window icons...");
+        row(-21, "?HELPINDEX", "&Contents", "View the contents of the help file...");
+        row(-22, "?HELPSEARCH", "&Search for help on...", "Search for help on a subject...");
+        row(-23, "?HELPONHELP", "&How to use help", "How to use Windows Help...");
+        row(-24, "?HELPABOUTORVALIS", "About Orvalis...", "");
+    }
+    void menuItemsCarryTheirNumbers() {
+        QFETCH(int, number);
+        QFETCH(QString, useLabel);
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        const WindowControls& c = frame_->controls();
+        QCOMPARE(c.find(useLabel), number);
+        QAction* action = c.action(number);
+        QVERIFY(action);
+        QCOMPARE(action->text(), text);
+        QCOMPARE(action->statusTip(), tip);
+    }
+
     void navigationButtonsReachTheActiveChild_data() {
         QTest::addColumn<QString>("useLabel");
         QTest::addColumn<int>("number");

@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "app/InformationWindow.h"
+#include "data/ErrorReporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -115,6 +116,18 @@ private slots:
         // Its placement is kept like any window's.
         QVERIFY(IniFile(Paths::projectIni()).hasKey("SplashWindow", "Maximize"));
         QVERIFY(frame_->isOpen());
+    }
+
+    void aFrameClosedAtOnceStartsNoSplash() {
+        frame_ = test::openFrame(true);
+        QSignalSpy finished(frame_.data(), &WindowProcedure::finished);
+        frame_->closeWindow();
+        QCOMPARE(finished.size(), 1);
+        QTest::qWait(50);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* w : windows)
+            QVERIFY(!qobject_cast<SplashWindow*>(WindowProcedure::of(w)) || !w->isVisible());
+        QCOMPARE(ErrorReporter::instance().procedureName(), QString());
     }
 
     void splashStaysForOtherButtons() {
