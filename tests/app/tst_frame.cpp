@@ -237,6 +237,26 @@ private slots:
         QCOMPARE(frame_->mdiArea()->activeSubWindow(), first->subWindow());
     }
 
+    void arrangeIconsLinesUpMinimisedWindows() {
+        QList<QMdiSubWindow*> subs;
+        for (int i = 0; i < 3; ++i)
+            subs << frame_->startProcedure(ProbeProcedure::Name)->subWindow();
+        subs[0]->showMinimized();
+        subs[2]->showMinimized();
+        subs[0]->move(200, 10);
+        subs[2]->move(5, 60);
+        const QRect normal = subs[1]->geometry();
+        frame_->choose(Main::ArrangeIcons);
+
+        const int bottom = frame_->mdiArea()->viewport()->height();
+        QCOMPARE(subs[0]->geometry().bottom() + 1, bottom);
+        QCOMPARE(subs[2]->geometry().bottom() + 1, bottom);
+        // In the order the windows were opened, from the left, side by side.
+        QCOMPARE(subs[0]->x(), 0);
+        QCOMPARE(subs[2]->x(), subs[0]->geometry().right() + 1);
+        QCOMPARE(subs[1]->geometry(), normal);
+    }
+
     void editCommandsWorkOnTheFocusedField() {
         auto* probe = probeOf(frame_->startProcedure(ProbeProcedure::Name));
         QLineEdit* entry = probe->entry();

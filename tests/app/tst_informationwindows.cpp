@@ -14,7 +14,15 @@ using test::PrivateHome;
 
 namespace {
 
-enum class Closing { LeftClick, LeftDoubleClick, RightClick, ClickOnAText, FrameActivated, Timer };
+enum class Closing {
+    LeftClick,
+    LeftDoubleClick,
+    RightClick,
+    ClickOnAText,
+    ClickOnThePicture,
+    FrameActivated,
+    Timer
+};
 
 QLabel* labelOf(WindowProcedure* p, const char* useLabel) {
     return p->controls().widget<QLabel>(p->controls().find(QString::fromLatin1(useLabel)));
@@ -75,6 +83,7 @@ private slots:
         QTest::newRow("left double click") << Closing::LeftDoubleClick;
         QTest::newRow("right click") << Closing::RightClick;
         QTest::newRow("click on a text") << Closing::ClickOnAText;
+        QTest::newRow("click on the picture") << Closing::ClickOnThePicture;
         QTest::newRow("frame activated") << Closing::FrameActivated;
         QTest::newRow("its timer") << Closing::Timer;
     }
@@ -104,6 +113,9 @@ private slots:
             break;
         case Closing::ClickOnAText:
             QTest::mouseClick(labelOf(splash, "?PROMPT2"), Qt::LeftButton);
+            break;
+        case Closing::ClickOnThePicture:
+            QTest::mouseClick(labelOf(splash, "?IMAGE1"), Qt::LeftButton);
             break;
         case Closing::FrameActivated:
             frame_->frame()->activateWindow();
