@@ -272,6 +272,19 @@ private slots:
         QCOMPARE(projects(), before);
     }
 
+    // An empty title stops OK wherever the user is: its tab comes forward with the focus on it.
+    void emptyTitleBringsItsTabForward() {
+        QPointer<UpdateProject> form = call(ChangeRecord, 2);
+        auto* title = control<QLineEdit>(form, "?PRO:TITLE");
+        title->clear();
+        sheet(form)->setCurrentIndex(2);
+        form->pressOk();
+        QVERIFY(form && form->isOpen());
+        QCOMPARE(sheet(form)->currentIndex(), 0);
+        QCOMPARE(form->window()->focusWidget(), title);
+        QCOMPARE(messages_->shown.size(), 0);
+    }
+
     // Deleting asks first and shows no window; the relation rules refuse a project with tasks.
     void deleting_data() {
         QTest::addColumn<int>("project");
