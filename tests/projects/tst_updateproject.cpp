@@ -117,9 +117,9 @@ private slots:
         ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
     }
 
-    // Statuses, two employees, and projects: 1 with three dated tasks; 2 without tasks;
-    // 3 whose earliest task has no start date; 4 with one task, numbered after 2 so that its
-    // tasks lie next to 2's place in the date order.
+    // Statuses, two employees, and projects: 1 with three dated tasks; 2 without tasks; 3 with
+    // one dated task, whose place in the date order follows 2's; 4 whose earliest task has no
+    // start date.
     void init() {
         static int n = 0;
         setRegisterLocation(dir_.filePath(QString("register%1.db").arg(++n)));
@@ -136,9 +136,9 @@ private slots:
         addTask(10, 1, 2, 15, 25);
         addTask(11, 1, 1, 10, 20);
         addTask(12, 1, 1, 12, 30);
-        addTask(20, 3, 0, 0, 40);
-        addTask(21, 3, 1, 12, 30);
-        addTask(30, 4, 1, 5, 50);
+        addTask(20, 3, 1, 5, 50);
+        addTask(30, 4, 0, 0, 40);
+        addTask(31, 4, 1, 12, 30);
         QVERIFY(table::Project.open(ctx()));
     }
 
@@ -163,8 +163,8 @@ private slots:
         QTest::addColumn<bool>("fromTasks");
         QTest::newRow("three tasks") << 1 << 10 << 30 << true;
         QTest::newRow("no tasks, later projects with tasks") << 2 << 0 << 0 << false;
-        QTest::newRow("earliest task without start date") << 3 << 0 << 0 << false;
-        QTest::newRow("one task") << 4 << 5 << 50 << true;
+        QTest::newRow("one task") << 3 << 5 << 50 << true;
+        QTest::newRow("earliest task without start date") << 4 << 0 << 0 << false;
     }
     void datesFromTasks() {
         QFETCH(int, project);
