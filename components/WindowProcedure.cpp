@@ -120,6 +120,10 @@ void WindowProcedure::start(QMdiArea* area) {
         QTimer::singleShot(0, this, [this] { finish(); });
         return;
     }
+    if (!takeRequest()) {
+        QTimer::singleShot(0, this, [this] { finish(); });
+        return;
+    }
 
     window_ = createWindow();
     window_->setAttribute(Qt::WA_DeleteOnClose);

@@ -92,6 +92,9 @@ protected:
     // (the store has shown why).
     virtual bool openTables() { return true; }
     virtual void closeTables() {}
+    // After the tables are open, before any window is built: false ends the procedure here with
+    // the response it has set, showing no window (a form asked to delete a record).
+    virtual bool takeRequest() { return true; }
     // Builds the window's controls through controls(), before the placement is restored.
     virtual void buildWindow() = 0;
     // After the window is open, placed and styled.

@@ -1,0 +1,402 @@
+#include "components/Form.h"
+
+#include "components/DropList.h"
+#include "components/Help.h"
+#include "components/PictureSpinBox.h"
+#include "data/RelationObject.h"
+#include "runtime/MessageService.h"
+#include "runtime/WindowEngine.h"
+#include "styling/StyleSettings.h"
+#include "styling/WindowStyle.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace orvalis {
+
+namespace {
+
+const char* const kTouched = "touched";
+
+// The frame toolbar's buttons a form acts on: save, then let the caller add or move.
+bool isNavigation(int control) {
+    return control == 3001 || (control >= 3005 && control <= 3010);
+}
+
+} // namespace
+
+FormProcedure::FormProcedure(Context& ctx, QString name, TableId table)
+    : WindowProcedure(ctx, std::move(name), CategoryForm), table_(table) {}
+
+FormProcedure::~FormProcedure() = default;
+
+// ---- set-up ----
+
+void FormProcedure::bindField(int control, int field, const QString& picture) {
+    Binding b;
+    b.control = control;
+    b.field = field;
+    b.picture = Picture::fromText(picture);
+    bindings_.push_back(b);
+    QWidget* w = controls().widget(control);
+    if (auto* entry = qobject_cast<QLineEdit*>(w)) {
+        if (b.picture && b.picture->kind() == Picture::Kind::Text)
+            entry->setMaxLength(b.picture->width());
+        connect(entry, &QLineEdit::textEdited, this,
+                [this, control] { markTouched(control, true); });
+        connect(entry, &QLineEdit::editingFinished, this, [this, control] {
+            if (!touched(control) || taking_ || acceptingAll_)
+                return;
+            if (Binding* found = binding(control); found && takeValue(*found))
+                acceptControl(control);
+        });
+    } else if (auto* spin = qobject_cast<PictureSpinBox*>(w)) {
+        connect(spin, &PictureSpinBox::edited, this,
+                [this, control] { markTouched(control, true); });
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control] {
+            if (!touched(control) || taking_ || acceptingAll_)
+                return;
+            if (Binding* found = binding(control); found && takeValue(*found))
+                acceptControl(control);
+        });
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        // A memo has no moment of leaving worth waiting for: the buffer follows the typing.
+        connect(text, &QPlainTextEdit::textChanged, this, [this, control] {
+            if (taking_)
+                return;
+            if (Binding* found = binding(control))
+                takeValue(*found);
+        });
+    }
+}
+
+void FormProcedure::checkField(int control, int field) {
+    for (Binding& b : bindings_)
+        if (b.control == control && b.field == field) {
+            b.checked = true;
+            return;
+        }
+    Binding b;
+    b.control = control;
+    b.field = field;
+    b.checked = true;
+    bindings_.push_back(b);
+}
+
+void FormProcedure::addDropList(DropList* list) {
+    dropLists_.push_back(list);
+}
+
+void FormProcedure::addCalendar(int control, const QString& caption, qint32& date) {
+    pickers_.push_back({control, caption, &date});
+    QWidget* w = controls().widget(control);
+    w->installEventFilter(this);
+    if (auto* edit = w->findChild<QLineEdit*>())
+        edit->installEventFilter(this);
+}
+
+void FormProcedure::setRequestTitles(QString insert, QString change, QString view) {
+    titles_[0] = std::move(insert);
+    titles_[1] = std::move(change);
+    titles_[2] = std::move(view);
+}
+
+void FormProcedure::setButtons(int ok, int cancel, int help, QString helpTopic) {
+    ok_ = ok;
+    cancel_ = cancel;
+    help_ = help;
+    helpTopic_ = std::move(helpTopic);
+    for (int button : {ok, cancel, help})
+        if (button)
+            acceptOnClick(button);
+    if (ok)
+        controls().setDefault(ok, true);
+}
+
+// ---- lifecycle ----
+
+bool FormProcedure::openTables() {
+    return relationObject(table_).open(ctx());
+}
+
+void FormProcedure::closeTables() {
+    // A new record that was never completed gives its reserved number back.
+    if (request() == InsertRecord && response() != RequestCompleted)
+        relationObject(table_).cancelInsert(ctx());
+    relationObject(table_).close(ctx());
+}
+
+bool FormProcedure::takeRequest() {
+    RelationObject& relation = relationObject(table_);
+    switch (request()) {
+    case InsertRecord: {
+        store::Record& buffer = *ctx().state(table_).buffer;
+        std::vector<store::Value> kept;
+        for (int field : keptOnInsert_)
+            kept.push_back(buffer.value(field));
+        if (!relation.beginInsert(ctx())) {
+            setResponse(RequestCancelled);
+            return false;
+        }
+        for (std::size_t i = 0; i < keptOnInsert_.size(); ++i)
+            buffer.setValue(keptOnInsert_[i], kept[i]);
+        primeRecord();
+        return true;
+    }
+    case DeleteRecord: {
+        const MessageButton answer =
+            showMessage(QStringLiteral("Are you sure you want to delete the highlighted record?"),
+                        QStringLiteral("Confirm Delete"), MessageIcon::Question,
+                        ButtonYes | ButtonNo, ButtonYes);
+        const bool deleted = answer == ButtonYes && relation.remove(ctx()).ok();
+        setResponse(deleted ? RequestCompleted : RequestCancelled);
+        return false;
+    }
+    default:
+        return true;
+    }
+}
+
+void FormProcedure::opened() {
+    switch (request()) {
+    case InsertRecord:
+        window()->setWindowTitle(titles_[0]);
+        break;
+    case ChangeRecord:
+        window()->setWindowTitle(titles_[1]);
+        break;
+    case ViewRecord:
+        window()->setWindowTitle(titles_[2]);
+        break;
+    default:
+        window()->setWindowTitle(QString());
+        break;
+    }
+    for (DropList* list : dropLists_)
+        list->fill();
+    display();
+    realignButtonImages(controls());
+}
+
+void FormProcedure::takeAccepted(int control) {
+    if (control == ok_ && ok_) {
+        pressOk();
+    } else if (control == cancel_ && cancel_) {
+        pressCancel();
+    } else if ((control == help_ && help_) || control == 3013) {
+        if (!helpTopic_.isEmpty())
+            showHelp(helpTopic_);
+    } else if (isNavigation(control) && !viewOnly()) {
+        save(control);
+    }
+}
+
+bool FormProcedure::closing() {
+    if (response() != RequestCompleted)
+        ctx().glo.NavRequest = 0;
+    return true;
+}
+
+void FormProcedure::pressOk() {
+    if (viewOnly()) {
+        setResponse(RequestCancelled);
+        closeWindow();
+        return;
+    }
+    save(0);
+}
+
+void FormProcedure::pressCancel() {
+    setResponse(RequestCancelled);
+    closeWindow();
+}
+
+void FormProcedure::save(qint32 nav) {
+    if (!acceptAll())
+        return;
+    RelationObject& relation = relationObject(table_);
+    store::Status saved;
+    if (request() == InsertRecord) {
+        saved = relation.insert(ctx());
+    } else {
+        // The dictionary's checks apply to a change as they do to an insert.
+        if (relation.validateRecord(ctx(), true) != 0)
+            return;
+        saved = relation.change(ctx());
+    }
+    if (!saved) {
+        display(); // a refused renumbering shows the values the record kept
+        return;
+    }
+    ctx().glo.NavRequest = nav;
+    setResponse(RequestCompleted);
+    closeWindow();
+}
+
+bool FormProcedure::acceptAll() {
+    acceptingAll_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{acceptingAll_};
+    WindowControls& c = controls();
+    const store::Record& buffer = *ctx().state(table_).buffer;
+    for (int number : c.numbers()) {
+        Binding* b = binding(number);
+        const bool usable = !c.hidden(number) && !c.disabled(number);
+        if (b && b->field >= 0 && usable) {
+            if (!takeValue(*b)) {
+                focusControl(number);
+                return false;
+            }
+            if (c.required(number) && store::isEmptyValue(buffer.value(b->field))) {
+                focusControl(number);
+                return false;
+            }
+            if (b->checked && relationObject(table_).validateField(ctx(), b->field + 1, true)) {
+                focusControl(number);
+                return false;
+            }
+        }
+        if (!acceptControl(number)) {
+            focusControl(number);
+            return false;
+        }
+    }
+    return true;
+}
+
+void FormProcedure::acceptTouched() {
+    for (const Binding& b : bindings_)
+        if (touched(b.control))
+            takeValue(b);
+}
+
+// ---- values ----
+
+FormProcedure::Binding* FormProcedure::binding(int control) {
+    for (Binding& b : bindings_)
+        if (b.control == control)
+            return &b;
+    return nullptr;
+}
+
+bool FormProcedure::touched(int control) const {
+    const QWidget* w = controls().widget(control);
+    if (!w)
+        return false;
+    if (w->property(kTouched).toBool())
+        return true;
+    const auto* edit = w->findChild<QLineEdit*>();
+    return edit && edit->property(kTouched).toBool();
+}
+
+void FormProcedure::markTouched(int control, bool on) {
+    QWidget* w = controls().widget(control);
+    if (!w)
+        return;
+    w->setProperty(kTouched, on);
+    if (auto* edit = w->findChild<QLineEdit*>())
+        edit->setProperty(kTouched, on);
+}
+
+bool FormProcedure::takeValue(const Binding& b) {
+    QWidget* w = controls().widget(b.control);
+    store::Record& buffer = *ctx().state(table_).buffer;
+    const store::FieldDef& def = tableObject(table_).def().fields.at(std::size_t(b.field));
+    ParsedInput in;
+    if (auto* entry = qobject_cast<QLineEdit*>(w)) {
+        in = b.picture ? b.picture->parse(entry->text()) : ParsedInput{0, entry->text(), {}};
+    } else if (auto* spin = qobject_cast<PictureSpinBox*>(w)) {
+        in = spin->readText();
+    } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
+        in.text = text->toPlainText();
+    } else {
+        return true; // drop-down lists set the buffer when an entry is chosen
+    }
+    if (!in.ok()) {
+        showMessage(in.error, window()->windowTitle(), MessageIcon::Warning, ButtonOk, ButtonOk);
+        return false;
+    }
+    const bool isText = def.type == store::FieldType::String || def.type == store::FieldType::Memo;
+    const store::Value typed = isText ? store::Value(in.text) : store::Value(in.number);
+    buffer.setValue(b.field, store::storedValue(def, typed));
+    markTouched(b.control, false);
+    if (auto* spin = qobject_cast<PictureSpinBox*>(w))
+        spin->setValue(store::toInteger(buffer.value(b.field)));
+    return true;
+}
+
+void FormProcedure::showValue(const Binding& b) {
+    if (b.field < 0)
+        return;
+    QWidget* w = controls().widget(b.control);
+    const store::Value value = ctx().state(table_).buffer->value(b.field);
+    taking_ = true;
+    if (auto* entry = qobject_cast<QLineEdit*>(w))
+        entry->setText(b.picture ? b.picture->format(store::toText(value)) : store::toText(value));
+    else if (auto* spin = qobject_cast<PictureSpinBox*>(w))
+        spin->setValue(store::toInteger(value));
+    else if (auto* text = qobject_cast<QPlainTextEdit*>(w);
+             text && text->toPlainText() != store::toText(value))
+        text->setPlainText(store::toText(value));
+    taking_ = false;
+}
+
+void FormProcedure::display() {
+    for (const Binding& b : bindings_)
+        showValue(b);
+    for (DropList* list : dropLists_)
+        list->display();
+}
+
+// ---- focus and the date picker ----
+
+void FormProcedure::focusControl(int control) {
+    QWidget* w = controls().widget(control);
+    if (!w)
+        return;
+    // Bring forward every tab the control lies on, outermost last.
+    for (QWidget* child = w; child && child != window(); child = child->parentWidget()) {
+        QWidget* parent = child->parentWidget();
+        auto* sheet = parent ? qobject_cast<QTabWidget*>(parent->parentWidget()) : nullptr;
+        if (sheet && sheet->indexOf(child) >= 0)
+            sheet->setCurrentWidget(child);
+    }
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+bool FormProcedure::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        for (const DatePicker& picker : pickers_) {
+            QWidget* w = controls().widget(picker.control);
+            if (w && (watched == w || w->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
+                if (w->isEnabled())
+                    openPicker(picker);
+                return true;
+            }
+        }
+    }
+    return WindowProcedure::eventFilter(watched, event);
+}
+
+void FormProcedure::openPicker(const DatePicker& picker) {
+    // What was typed elsewhere must not be lost when the form shows the buffer again.
+    acceptTouched();
+    std::unique_ptr<WindowProcedure> calendar = makeCalendar(picker.caption, *picker.date);
+    if (!calendar)
+        return;
+    controls().widget(picker.control)->setFocus(Qt::MouseFocusReason);
+    QPointer<FormProcedure> self(this);
+    call(std::move(calendar), NoRequest, [self](int) {
+        if (self)
+            self->display();
+    });
+}
+
+} // namespace orvalis

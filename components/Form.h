@@ -1,0 +1,144 @@
+#pragma once
+
+#include "components/WindowProcedure.h"
+#include "data/Context.h"
+#include "runtime/Picture.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace orvalis {
+
+class DropList;
+
+// A window procedure that adds, changes, views or deletes one record of one table: the record
+// in the table's buffer of the caller's Context.
+//
+// The request decides what it does. Insert (1): before the window opens the record is primed
+// with the table's initial values (the relation object's begin insert, which may reserve the
+// record's automatic number at once), then with the form's own values (primeRecord()). Change
+// (2): the record the caller read is edited in place. Delete (3): after "Confirm Delete" the
+// record is deleted through the relation object and the procedure ends without showing its
+// window, with outcome 1 when the record went. View (6): nothing is written; OK only closes and
+// the outcome is always 2.
+//
+// OK runs the accept-all pass (every bound control, in control order, is accepted once more; an
+// empty required field, unreadable input or a failed field check stops it with the focus on that
+// control), then inserts or changes the record through the relation object, whose failures are
+// shown by the record layer while the form stays open. Cancel, or closing the window, writes
+// nothing and gives back a reserved automatic number. A frame toolbar navigation button (3001,
+// 3005 to 3010) saves as OK does and leaves the button in glo.NavRequest for the caller to move
+// on with.
+//
+// A control the user has edited carries the dynamic property "touched"; the form takes its value
+// when the focus leaves it (a picker that writes the field itself marks it touched as well).
+class FormProcedure : public WindowProcedure {
+    Q_OBJECT
+public:
+    FormProcedure(Context& ctx, QString name, TableId table);
+    ~FormProcedure() override;
+
+    TableId table() const { return table_; }
+    bool viewOnly() const { return request() == ViewRecord; }
+    // The OK button's accept-all pass is running (steps that must not run again then check it).
+    bool acceptingAll() const { return acceptingAll_; }
+
+    // Buffer to controls: every bound control and drop-down list shows the buffer's value again.
+    void display();
+    // The control has been edited and not yet taken into the buffer.
+    bool touched(int control) const;
+
+    // The buttons' actions, as a click on them runs them.
+    void pressOk();
+    void pressCancel();
+
+protected:
+    // Set-up, in buildWindow(). The control must be registered already. `field` is the field's
+    // number within the table's record, from 0.
+    //
+    // Binds an entry (QLineEdit), a PictureSpinBox or a multi-line text (QPlainTextEdit) to a
+    // field of the table's buffer; entries and spin boxes show and read it through `picture`.
+    void bindField(int control, int field, const QString& picture = {});
+    // The dictionary's check of `field` runs when `control` is accepted in the accept-all pass.
+    void checkField(int control, int field);
+    // A drop-down list refreshed with the form.
+    void addDropList(DropList* list);
+    // A left double-click on the date control opens the date picker on `date` (a buffer field);
+    // the form shows the buffer again once the picker has closed.
+    void addCalendar(int control, const QString& caption, qint32& date);
+    // The window titles of the requests; any other request leaves the title empty.
+    void setRequestTitles(QString insert, QString change, QString view);
+    // The buttons: OK completes, Cancel cancels, Help (and the toolbar's help) shows the topic.
+    void setButtons(int ok, int cancel, int help, QString helpTopic);
+    // Fields whose values the caller set before an insert (a range, a parent's number); they
+    // survive the table's initial values.
+    void keepOnInsert(std::vector<int> fields) { keptOnInsert_ = std::move(fields); }
+
+    // Steps a form may add.
+    // After the table's initial values on insert.
+    virtual void primeRecord() {}
+    // A control was accepted (left after editing, or in the accept-all pass); false stops the
+    // pass with the focus on it.
+    virtual bool acceptControl(int control) {
+        (void)control;
+        return true;
+    }
+    // The date picker for addCalendar(); the form has none unless it makes one.
+    virtual std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date) {
+        (void)caption;
+        (void)date;
+        return nullptr;
+    }
+
+    // Takes every touched control's value into the buffer (before the buffer is worked on).
+    void acceptTouched();
+    // Brings the control forward (its tab) and gives it the focus.
+    void focusControl(int control);
+
+    // Opens the form's table through its relation object; a form that opens more calls this too.
+    bool openTables() override;
+    void closeTables() override;
+    bool takeRequest() override;
+    void opened() override;
+    void takeAccepted(int control) override;
+    bool closing() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Binding {
+        int control = 0;
+        int field = -1;
+        std::optional<Picture> picture;
+        bool checked = false;
+    };
+    struct DatePicker {
+        int control = 0;
+        QString caption;
+        qint32* date = nullptr;
+    };
+
+    Binding* binding(int control);
+    void markTouched(int control, bool on);
+    // Control to buffer; false (with a message) when the typed value cannot be read.
+    bool takeValue(const Binding& b);
+    void showValue(const Binding& b);
+    bool acceptAll();
+    void save(qint32 nav);
+    void openPicker(const DatePicker& picker);
+
+    TableId table_;
+    std::vector<Binding> bindings_;
+    std::vector<DropList*> dropLists_;
+    std::vector<DatePicker> pickers_;
+    std::vector<int> keptOnInsert_;
+    QString titles_[3];
+    int ok_ = 0, cancel_ = 0, help_ = 0;
+    QString helpTopic_;
+    bool acceptingAll_ = false;
+    bool taking_ = false;
+};
+
+} // namespace orvalis
