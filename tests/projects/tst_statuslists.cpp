@@ -147,13 +147,26 @@ private slots:
     void duplicateRefused_data() {
         QTest::addColumn<bool>("inserting");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("new status, other case") << true << "OPEN";
-        QTest::newRow("changed status, same text") << false << "Open";
-        QTest::newRow("changed status, other case") << false << "oPeN";
+        QTest::addColumn<QString>("putRight"); // typed after the refusal; empty: Esc
+        QTest::addColumn<QStringList>("after");
+        const QStringList unchanged{"Closed", "Open"};
+        QTest::newRow("new status, other case") << true << "OPEN"
+                                                << "" << unchanged;
+        QTest::newRow("changed status, same text") << false << "Open"
+                                                   << "" << unchanged;
+        QTest::newRow("changed status, other case") << false << "oPeN"
+                                                    << "" << unchanged;
+        QTest::newRow("new status, put right")
+            << true << "open"
+            << "Pending" << QStringList{"Closed", "Open", "Pending"};
+        QTest::newRow("changed status, put right") << false << "OPEN"
+                                                   << "Ended" << QStringList{"Ended", "Open"};
     }
     void duplicateRefused() {
         QFETCH(bool, inserting);
         QFETCH(QString, typed);
+        QFETCH(QString, putRight);
+        QFETCH(QStringList, after);
         RegisterFixture f;
         addStatuses({"Closed", "Open"});
         Context* c = nullptr;
@@ -170,12 +183,20 @@ private slots:
             "Adding this record creates a duplicate entry for the key: "));
         // The row stays in edit so the user can put it right; Esc gives the old value back.
         QVERIFY(list->editing());
-        QTest::keyClick(list->editor()->editor(0), Qt::Key_Escape);
-        QCOMPARE(column(list), (QStringList{"Closed", "Open"}));
-        QCOMPARE(c->STS.STATUS, QString("Closed"));
+        if (putRight.isEmpty()) {
+            QTest::keyClick(list->editor()->editor(0), Qt::Key_Escape);
+            QCOMPARE(c->STS.STATUS, QString("Closed"));
+        } else {
+            entry->setText(putRight);
+            QTest::keyClick(entry, Qt::Key_Return);
+            QCOMPARE(f.messages.shown.size(), 1);
+            QCOMPARE(list->text(list->highlighted(), 0), putRight);
+        }
+        QVERIFY(!list->editing());
+        QCOMPARE(column(list), after);
         Context ctx;
         QVERIFY(table::Status.open(ctx));
-        QCOMPARE(storedStatuses(ctx), (QStringList{"Closed", "Open"}));
+        QCOMPARE(storedStatuses(ctx), after);
         table::Status.close(ctx);
         closeAndFinish(browse);
     }
