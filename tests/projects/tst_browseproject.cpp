@@ -390,6 +390,10 @@ private slots:
         const int page = list->pageSize();
         QCOMPARE(list->rows(), page);
         QCOMPARE(list->text(0, 0), QString("Project 0000001"));
+        // The page is what the list shows: its last row lies wholly on screen.
+        QTableView* view = list->view();
+        QVERIFY(view->visualRect(view->model()->index(page - 1, 0)).bottom() <
+                view->viewport()->height());
         QVERIFY2(reads() - before < quint64(page + 20),
                  qPrintable(QString::number(reads() - before)));
 
