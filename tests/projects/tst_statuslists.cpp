@@ -222,19 +222,22 @@ private slots:
     // closing puts the buffer and position back.
     void selectionContract_data() {
         QTest::addColumn<int>("request");
-        QTest::addColumn<bool>("choose");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<int>("response");
         QTest::addColumn<QString>("buffer");
-        QTest::newRow("choose with the Select button")
-            << int(SelectRecord) << true << 1 << "Waiting";
-        QTest::newRow("close after moving") << int(SelectRecord) << false << 2 << "Open";
-        QTest::newRow("view request: only looked at") << int(ViewRecord) << false << 2 << "Open";
-        QTest::newRow("insert request: only looked at")
-            << int(InsertRecord) << false << 2 << "Open";
+        const int select = SelectRecord;
+        QTest::newRow("Select button") << select << "?SELECT:2" << 1 << "Waiting";
+        QTest::newRow("Enter: the default button") << select << "Enter" << 1 << "Waiting";
+        QTest::newRow("double-click") << select << "double-click" << 1 << "Waiting";
+        QTest::newRow("Close after moving") << select << "?CLOSE" << 2 << "Open";
+        QTest::newRow("window closed after moving") << select << "close box" << 2 << "Open";
+        QTest::newRow("view: double-click chooses nothing")
+            << int(ViewRecord) << "double-click" << 2 << "";
+        QTest::newRow("insert: Enter chooses nothing") << int(InsertRecord) << "Enter" << 2 << "";
     }
     void selectionContract() {
         QFETCH(int, request);
-        QFETCH(bool, choose);
+        QFETCH(QString, how);
         QFETCH(int, response);
         QFETCH(QString, buffer);
         RegisterFixture f;
@@ -249,7 +252,7 @@ private slots:
 
         int outcome = 0;
         caller->call(std::make_unique<SelectStatus>(c), request, [&](int r) { outcome = r; });
-        WindowProcedure* select = caller->innermost();
+        QPointer<WindowProcedure> select = caller->innermost();
         QVERIFY(select != caller);
         BrowseList* list = listOf(select);
         QAbstractButton* selectButton = buttonOf(select, "?SELECT:2");
@@ -260,15 +263,28 @@ private slots:
 
         QTest::keyClick(list->view(), Qt::Key_End);
         QCOMPARE(c.STS.STATUS, QString("Waiting"));
-        if (choose)
-            QTest::mouseClick(selectButton, Qt::LeftButton);
+        if (how == "Enter")
+            QTest::keyClick(list->view(), Qt::Key_Return);
+        else if (how == "double-click")
+            QTest::mouseDClick(
+                list->view()->viewport(), Qt::LeftButton, {},
+                list->view()
+                    ->visualRect(list->view()->model()->index(list->highlighted(), 0))
+                    .center());
+        else if (how == "close box")
+            select->closeWindow();
         else
+            QTest::mouseClick(buttonOf(select, how.toLatin1()), Qt::LeftButton);
+        if (!selecting) {
+            // Only looked at: nothing was chosen and the window is still there to be closed.
+            QVERIFY(select && select->isOpen());
             QTest::mouseClick(buttonOf(select, "?CLOSE"), Qt::LeftButton);
+        }
         QCOMPARE(outcome, response);
         QCOMPARE(int(c.glo.Response), response);
-        if (request == SelectRecord) {
+        if (selecting) {
             QCOMPARE(c.STS.STATUS, buffer);
-            if (!choose)
+            if (response == RequestCancelled)
                 QCOMPARE(table::Status.position(c), position);
         }
         closeAndFinish(caller);
