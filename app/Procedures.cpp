@@ -2,6 +2,8 @@
 
 #include "app/InformationWindow.h"
 #include "components/ProcedureCatalog.h"
+#include "projects/BrowseProject.h"
+#include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
 
 namespace orvalis {
@@ -10,6 +12,12 @@ void registerProcedures() {
     ProcedureCatalog& catalog = ProcedureCatalog::instance();
     catalog.add(QStringLiteral("AboutOrvalis"),
                 [](Context& ctx) { return std::make_unique<AboutOrvalis>(ctx); });
+    catalog.add(QStringLiteral("BrowseProject"),
+                [](Context& ctx) { return std::make_unique<BrowseProject>(ctx); });
+    catalog.add(QStringLiteral("BrowseStatus"),
+                [](Context& ctx) { return std::make_unique<BrowseStatus>(ctx); });
+    catalog.add(QStringLiteral("SelectStatus"),
+                [](Context& ctx) { return std::make_unique<SelectStatus>(ctx); });
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
 }

@@ -5,6 +5,7 @@
 #include "components/RecordWrites.h"
 #include "components/UpdateHook.h"
 #include "components/WindowProcedure.h"
+#include "data/RelationObject.h"
 #include "data/TableObject.h"
 #include "runtime/MessageService.h"
 #include "runtime/WindowEngine.h"
@@ -1006,8 +1007,11 @@ void BrowseList::ask(Action action) {
     }
 }
 
-void BrowseList::primeNewRecord() {
-    records::prime(ctx(), table_);
+bool BrowseList::primeNewRecord() {
+    // The table's initial values; an auto-numbered table also reserves its next number here, so
+    // the form shows the final number (and the reservation goes again if the insert is not made).
+    if (!relationObject(table_).beginInsert(ctx()))
+        return false;
     const BrowseOrder& o = currentOrder();
     const auto& components = tableObject(table_).def().keys.at(std::size_t(o.key.index)).components;
     store::Record& buffer = *ctx().state(table_).buffer;
@@ -1015,13 +1019,14 @@ void BrowseList::primeNewRecord() {
         buffer.setValue(components.at(std::size_t(i)), range_.at(std::size_t(i)));
     if (prime_)
         prime_(ctx());
+    return true;
 }
 
 void BrowseList::callUpdate(Action action) {
     if (!hook_)
         return;
-    if (action == Action::Insert)
-        primeNewRecord();
+    if (action == Action::Insert && !primeNewRecord())
+        return;
     const int request = action == Action::Insert   ? InsertRecord
                         : action == Action::Change ? ChangeRecord
                                                    : DeleteRecord;
@@ -1036,6 +1041,8 @@ void BrowseList::callUpdate(Action action) {
             return;
         const qint32 nav = self->ctx().glo.NavRequest;
         self->ctx().glo.NavRequest = 0;
+        if (action == Action::Insert && response != RequestCompleted)
+            relationObject(self->table_).cancelInsert(self->ctx());
         self->takeRange();
         if (response == RequestCompleted && action == Action::Delete)
             self->fillAround(!after.isEmpty() ? after : before, after.isEmpty() ? row - 1 : row);
@@ -1096,6 +1103,8 @@ void BrowseList::deleteInPlace() {
 }
 
 void BrowseList::finishEdit(const QString& position) {
+    if (position.isEmpty())
+        relationObject(table_).cancelInsert(ctx());
     takeRange();
     if (position.isEmpty())
         fillAround(positionOf(highlighted_), highlighted_);

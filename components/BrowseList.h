@@ -190,7 +190,8 @@ private:
     void followNavRequest(Action action, qint32 nav);
     void callUpdate(Action action);
     void deleteInPlace();
-    void primeNewRecord();
+    // Primes a new record: false when the table refused to start one (it has said why).
+    bool primeNewRecord();
     // The in-place edit has ended: read the page again on the saved record (or where it was).
     void finishEdit(const QString& position);
     void addBlankRow(int at);
