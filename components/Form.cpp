@@ -134,16 +134,20 @@ bool FormProcedure::takeRequest() {
     RelationObject& relation = relationObject(table_);
     switch (request()) {
     case InsertRecord: {
-        store::Record& buffer = *ctx().state(table_).buffer;
-        std::vector<store::Value> kept;
-        for (int field : keptOnInsert_)
-            kept.push_back(buffer.value(field));
-        if (!relation.beginInsert(ctx())) {
-            setResponse(RequestCancelled);
-            return false;
+        // A browse primes the new record and reserves its number before calling the form; starting
+        // the insert again would give that number back and take it anew for nothing.
+        if (ctx().reservedPosition(table_).isEmpty()) {
+            store::Record& buffer = *ctx().state(table_).buffer;
+            std::vector<store::Value> kept;
+            for (int field : keptOnInsert_)
+                kept.push_back(buffer.value(field));
+            if (!relation.beginInsert(ctx())) {
+                setResponse(RequestCancelled);
+                return false;
+            }
+            for (std::size_t i = 0; i < keptOnInsert_.size(); ++i)
+                buffer.setValue(keptOnInsert_[i], kept[i]);
         }
-        for (std::size_t i = 0; i < keptOnInsert_.size(); ++i)
-            buffer.setValue(keptOnInsert_[i], kept[i]);
         primeRecord();
         return true;
     }

@@ -10,9 +10,7 @@ namespace orvalis {
 // all of them. Each write shows its own failure message before returning it.
 namespace records {
 
-// Empties the buffer of `table` and gives it the table's initial values, as a new record starts.
-void prime(Context& ctx, TableId table);
-// Stores the buffer as a new record.
+// Stores the buffer as a new record (over the number reserved for it, if any).
 store::Status insert(Context& ctx, TableId table);
 // Writes the buffer over the record read last.
 store::Status change(Context& ctx, TableId table);
