@@ -13,6 +13,7 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -89,36 +90,38 @@ private:
     Draw draw_;
 };
 
-// A filled arrow head pointing left (dir -1) or right (dir 1) with its tip at x.
+// A filled arrow head pointing left (dir -1) or right (dir 1), its tip at x.
 void head(QPainter& p, double x, int dir, double halfHeight, const QColor& ink) {
-    const double w = halfHeight * 1.1;
-    QPolygonF shape({{x, 16}, {x - dir * w, 16 - halfHeight}, {x - dir * w, 16 + halfHeight}});
-    p.setPen(QPen(ink.darker(135), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double w = halfHeight * 1.15;
+    const QPolygonF shape(
+        {{x, 16}, {x - dir * w, 16 - halfHeight}, {x - dir * w, 16 + halfHeight}});
+    p.setPen(QPen(ink.darker(140), 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(ink);
     p.drawPolygon(shape);
 }
 
-void stop(QPainter& p, double x, const QColor& ink) {
-    p.setPen(QPen(ink.darker(135), 1.0));
+void stop(QPainter& p, double left, const QColor& ink) {
+    p.setPen(QPen(ink.darker(140), 1.2));
     p.setBrush(ink);
-    p.drawRoundedRect(QRectF(x - 2, 6, 4, 20), 1, 1);
+    p.drawRoundedRect(QRectF(left, 7, 4, 18), 1, 1);
 }
 
-// The steps grow with their span: a day is one small head, a week a head against a bar, a month
-// two heads, a year two heads against a bar; each span has its own colour.
+// The steps grow with their span: a day is one head, a week a head against a bar, a month two
+// heads, a year two heads against a bar; each span has its own colour.
 void stepIcon(QPainter& p, int dir, int heads, bool withBar, const QColor& ink) {
-    const double half = heads == 1 && !withBar ? 7 : 8;
-    const double width = half * 1.1;
-    const double total = heads * width + (heads - 1) * 1 + (withBar ? 6 : 0);
-    double x = 16 - dir * total / 2; // the far end, where a bar stands
-    if (withBar) {
-        stop(p, x + dir * 2, ink);
-        x += dir * 6;
-    }
+    const double half = 8.5;
+    const double width = half * 1.15;
+    const double gap = 3.5;
+    const double barWidth = 4;
+    const double total = heads * width + (withBar ? gap + barWidth : 0);
+    // From the tip on the pointing side back towards the bar.
+    double x = 16 + dir * total / 2;
     for (int i = 0; i < heads; ++i) {
         head(p, x, dir, half, ink);
-        x += dir * (width + 1);
+        x -= dir * width;
     }
+    if (withBar)
+        stop(p, dir > 0 ? x - gap - barWidth : x + gap, ink);
 }
 
 void checkMark(QPainter& p) {
@@ -334,13 +337,16 @@ void Calendar::buildGrid() {
     c.setBackground(c.number(panel4), 0xFFFFFF);
     panel4->lower();
 
+    dropYear->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dropYear->setMinimumContentsLength(4);
+    dropMonth->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    dropMonth->setMinimumContentsLength(2);
     const int comboTop = py(margin);
     c.add(ControlKind::Combo, dropYear, QStringLiteral("?DROPYEAR"));
     c.add(ControlKind::Combo, dropMonth, QStringLiteral("?DROPMONTH"));
-    dropMonth->setGeometry(page.left(), comboTop, dropMonth->sizeHint().width() + px(6),
-                           comboHeight);
-    dropYear->setGeometry(dropMonth->geometry().right() + px(3), comboTop,
-                          dropYear->sizeHint().width() + px(14), comboHeight);
+    dropMonth->setGeometry(page.left(), comboTop, dropMonth->sizeHint().width(), comboHeight);
+    dropYear->setGeometry(dropMonth->geometry().right() + 1 + px(3), comboTop,
+                          dropYear->sizeHint().width(), comboHeight);
     dropYear_ = dropYear;
     dropMonth_ = dropMonth;
     dropYear->setToolTip(QStringLiteral("Year"));
@@ -383,7 +389,9 @@ void Calendar::buildGrid() {
     const int gap = 3;
     const int left = page.right() + 1 + px(6);
     const auto place = [&](int number, int col, int top, int width = 0) {
-        c.widget(number)->setGeometry(left + col * (side + gap), top, width ? width : side, side);
+        auto* button = c.widget<QPushButton>(number);
+        button->setGeometry(left + col * (side + gap), top, width ? width : side, side);
+        button->setIconSize(QSize(side - 6, side - 6));
     };
     const int pairs[][2] = {{previousYear_, nextYear_},
                             {previousMonth_, nextMonth_},
@@ -433,6 +441,9 @@ void Calendar::fillMonthList() {
 }
 
 void Calendar::opened() {
+    // The picker keeps its own size; only its position comes back from the INI file.
+    if (QMdiSubWindow* sub = subWindow())
+        sub->adjustSize();
     // The grid is drawn once the styling has given the cells their colours, which the mark
     // inverts.
     rebuild();

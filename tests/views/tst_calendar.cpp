@@ -10,10 +10,13 @@
 #include "runtime/Paths.h"
 #include "runtime/Picture.h"
 #include "runtime/WindowEngine.h"
+#include "styling/StyleFile.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,13 +63,14 @@ private:
     QTemporaryDir config_;
     std::unique_ptr<Run> run_;
 
-    Calendar* open(qint32 date, const QString& caption = "Select start date") {
+    Calendar* open(qint32 date, const QString& caption = "Select start date",
+                   QMdiArea* area = nullptr) {
         run_ = std::make_unique<Run>();
         run_->date = date;
         auto ctx = std::make_unique<Context>();
         Context& c = *ctx;
-        auto* caller = static_cast<Caller*>(WindowProcedure::startOnNewContext(
-            std::move(ctx), std::make_unique<Caller>(c), nullptr));
+        auto* caller = static_cast<Caller*>(
+            WindowProcedure::startOnNewContext(std::move(ctx), std::make_unique<Caller>(c), area));
         run_->caller = caller;
         caller->field->setFocus();
         if (!QTest::qWaitForWindowActive(caller->window()) ||
@@ -385,6 +389,34 @@ private slots:
             QVERIFY(!button->icon().pixmap(16, 16).isNull());
         }
         QCOMPARE(picker->category(), 5);
+    }
+
+    // Under a style that colours the texts, the marked day still stands out from the others.
+    // With ORVALIS_LOOK_DIR set, the picture is saved there (docs/images/calendar.png).
+    void styledLook() {
+        StyleSettings& s = styleSettings();
+        const StyleSettings saved = s;
+        s = StyleSettings();
+        s.ININAME = qEnvironmentVariable("ORVALIS_TEST_SOURCE") + "/styling/Style.Ini";
+        s.COLORDEPTH = 3;
+        loadStyleSet(s, "Basic3", false);
+        QMdiArea area;
+        area.resize(420, 340);
+        area.show();
+        Calendar* picker = open(day(1997, 3, 10), "Select start date", &area);
+        picker->subWindow()->move(30, 20);
+        run_->caller->subWindow()->move(4, 4);
+        QVERIFY(QTest::qWaitForWindowExposed(picker->window()));
+        WindowControls& c = picker->controls();
+        const int marked = c.number(cell(picker, 16)); // 10 March
+        const int other = c.number(cell(picker, 17));
+        QVERIFY(c.textColor(other) != DefaultColor); // the style has coloured the days
+        QCOMPARE(c.textColor(marked), c.textColor(other) ^ 0xFFFFFF);
+        const QImage look = picker->subWindow()->grab().toImage();
+        s = saved;
+        const QString dir = qEnvironmentVariable("ORVALIS_LOOK_DIR");
+        if (!dir.isEmpty())
+            QVERIFY(look.save(dir + "/calendar.png"));
     }
 };
 
