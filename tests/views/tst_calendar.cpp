@@ -49,7 +49,7 @@ protected:
 // One call of the picker and what it left behind.
 struct Run {
     qint32 date = 0;
-    Caller* caller = nullptr;
+    QPointer<Caller> caller;
     QPointer<Calendar> picker;
     int result = -1;   // the picker's result, once closed
     int response = -1; // what the caller's continuation saw
@@ -86,6 +86,9 @@ private:
     }
 
     void closeCaller() {
+        // The picker first: a caller does not close while the window it called is open.
+        if (run_ && run_->picker && run_->picker->isOpen())
+            run_->picker->closeWindow();
         if (run_ && run_->caller && run_->caller->isOpen())
             run_->caller->closeWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
