@@ -4,6 +4,12 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class QComboBox;
 
 namespace orvalis {
 
@@ -24,11 +30,75 @@ public:
 
 protected:
     void buildWindow() override;
+    void opened() override;
+    void takeAccepted(int control) override;
+    bool closing() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kCells = 42; // six weeks of seven days, Sunday first
+
+    void buildButtons();
+    void buildGrid();
+    void fillYearList();
+    void fillMonthList();
+
+    // Makes `day` the selected date and shows its month; a value that is not a date (a step
+    // before 1 January 1801, the year "0000" of the list) leaves everything as it was.
+    void select(std::optional<qint32> day);
+    void stepMonths(int months);
+    void rebuild();
+    void markCell(int cell);
+    void unmarkCell();
+    void showSelection();
+    void takeGridClick(const QPoint& windowPos, bool doubleClick);
+    void accept();
+
+    // The cell (1 to 42) whose click area holds the window position, or 0.
+    int cellAt(const QPoint& windowPos) const;
+    // Top left of a cell (1 to 42), in dialog units of the window.
+    QPoint cellOrigin(int cell) const;
+    int cellControl(int cell) const { return firstCell_ + cell - 1; }
+
     QString caption_;
     qint32& date_;
     int result_ = 0;
+    bool decided_ = false; // OK or Cancel has set the result
+
+    // The picker's state.
+    qint32 selected_ = 0;
+    qint32 firstDay_ = 0;
+    int firstDow_ = 1; // 1 Sunday ... 7 Saturday
+    qint32 lastDay_ = 0;
+    int scrollYear_ = 0;
+    int scrollMonth_ = 0;
+    std::array<QString, kCells> locDay_;
+    int selectedCell_ = 0;      // 0: none marked
+    qint32 unmarkedColor_ = -1; // the marked cell's own text colour
+    qint32 markedColor_ = -1;   // the colour it shows while marked
+    QStringList years_;
+
+    // Where the grid lies, in dialog units.
+    QPoint gridOrigin_;
+
+    // Control numbers.
+    int ok_ = 0;
+    int cancel_ = 0;
+    int previousYear_ = 0;
+    int nextYear_ = 0;
+    int previousMonth_ = 0;
+    int nextMonth_ = 0;
+    int previousWeek_ = 0;
+    int nextWeek_ = 0;
+    int previousDay_ = 0;
+    int nextDay_ = 0;
+    int today_ = 0;
+    int firstCell_ = 0;
+    int ellipse_ = 0;
+    int lastDate_ = 0;
+    QPointer<QComboBox> dropYear_;
+    QPointer<QComboBox> dropMonth_;
+    QPointer<QWidget> datesRegion_;
 };
 
 } // namespace orvalis
