@@ -70,7 +70,7 @@ public:
     const QString& name() const { return name_; }
     int category() const { return category_; }
     int request() const { return request_; }
-    bool isOpen() const { return window_ != nullptr; }
+    bool isOpen() const { return window_ != nullptr && !finishing_; }
     QWidget* window() const { return window_; }
     QMdiSubWindow* subWindow() const { return subWindow_; }
     WindowControls& controls() const;

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -241,6 +242,16 @@ void Calendar::buildWindow() {
     fillYearList();
     fillMonthList();
     showSelection();
+
+    // Enter accepts and Esc leaves, as in any date dialog; the window is not a dialog, so its
+    // default button alone would not answer the keys.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), w);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        const int control = key == Qt::Key_Escape ? cancel_ : ok_;
+        QObject::connect(shortcut, &QShortcut::activated, this,
+                         [this, control] { takeAccepted(control); });
+    }
 }
 
 void Calendar::buildButtons() {

@@ -187,15 +187,25 @@ private slots:
         QCOMPARE(run_->response, int(RequestCompleted));
     }
 
+    // Enter accepts the selected day wherever the focus is in the picker.
+    void enterAccepts() {
+        Calendar* picker = open(day(1997, 3, 10));
+        press(picker, "?NEXTDAY");
+        QTest::keyClick(control(picker, "?DROPMONTH"), Qt::Key_Return);
+        QCOMPARE(run_->date, day(1997, 3, 11));
+        QCOMPARE(run_->result, 1);
+    }
+
     // Leaving without OK: the variable stays, the caller's field counts as touched.
     void leaving_data() {
-        QTest::addColumn<bool>("viaCancel");
+        QTest::addColumn<QString>("how");
         QTest::addColumn<int>("result");
-        QTest::newRow("cancel") << true << 0;
-        QTest::newRow("close box") << false << int(day(1997, 3, 11));
+        QTest::newRow("cancel") << "cancel" << 0;
+        QTest::newRow("Esc") << "escape" << 0;
+        QTest::newRow("close box") << "close box" << int(day(1997, 3, 11));
     }
     void leaving() {
-        QFETCH(bool, viaCancel);
+        QFETCH(QString, how);
         QFETCH(int, result);
         Calendar* picker = open(day(1997, 3, 10), "Select birth date...");
         QCOMPARE(picker->window()->windowTitle(), QString("Select birth date..."));
@@ -205,8 +215,10 @@ private slots:
                      ->property("touched")
                      .isValid());
         press(picker, "?NEXTDAY");
-        if (viaCancel)
+        if (how == "cancel")
             press(picker, "?CANCEL");
+        else if (how == "escape")
+            QTest::keyClick(control(picker, "?NEXTDAY"), Qt::Key_Escape);
         else
             picker->closeWindow();
         QCOMPARE(run_->date, day(1997, 3, 10));
