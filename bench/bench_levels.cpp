@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -93,21 +94,6 @@ qint32 startOfRun(std::int64_t run) {
     return kMonday10March2003 + 7 * qint32(run % 2);
 }
 
-void levelPass(benchmark::State& bench) {
-    Registers& r = registers();
-    setRegisterLocation(r.forPass());
-    Context ctx;
-    ctx.PRO.PROJECTID = kProject;
-    std::int64_t run = 0;
-    ProcessLevels(ctx, startOfRun(run++)); // dated once, as the bare program's copy below
-    for (auto _ : bench) {
-        const LevelPassCount count = ProcessLevels(ctx, startOfRun(run++));
-        if (count.visited != kTasks || count.changed != kTasks)
-            bench.SkipWithError("the pass did not change every task once");
-    }
-    setRegisterLocation(QString());
-}
-
 // What the pass does, with nothing between the program and SQLite: the tasks read in
 // ByProjectIdLevel order (all read before any is written, which the pass may also do), the dates
 // worked out the same way, each task written by its row in a transaction of its own.
@@ -169,13 +155,44 @@ private:
     sqlite3_stmt* write_ = nullptr;
 };
 
-void barePass(benchmark::State& bench) {
-    BarePass bare(registers().forBare());
+// Seconds per pass of each program. The two take turns, one pass each per iteration, so that
+// what else the machine is doing (the writes wait for the disk) weighs on both alike.
+struct PassTimes {
+    double pass = 0;
+    double bare = 0;
+} passTimes;
+
+void levelPasses(benchmark::State& bench) {
+    Registers& r = registers();
+    BarePass bare(r.forBare());
+    setRegisterLocation(r.forPass());
+    Context ctx;
+    ctx.PRO.PROJECTID = kProject;
     std::int64_t run = 0;
+    // Both copies dated once, so that every timed pass finds the tasks in the same order.
+    ProcessLevels(ctx, startOfRun(run));
     bare.run(startOfRun(run++));
-    for (auto _ : bench)
-        if (bare.run(startOfRun(run++)) != kTasks)
-            bench.SkipWithError("the bare pass did not read every task");
+    using Clock = std::chrono::steady_clock;
+    Clock::duration pass{}, barely{};
+    for (auto _ : bench) {
+        const qint32 start = startOfRun(run++);
+        const auto t0 = Clock::now();
+        const LevelPassCount count = ProcessLevels(ctx, start);
+        const auto t1 = Clock::now();
+        const int read = bare.run(start);
+        const auto t2 = Clock::now();
+        pass += t1 - t0;
+        barely += t2 - t1;
+        if (count.visited != kTasks || count.changed != kTasks || read != kTasks)
+            bench.SkipWithError("a pass did not write every task once");
+    }
+    setRegisterLocation(QString());
+    const double n = double(bench.iterations());
+    passTimes.pass = std::chrono::duration<double>(pass).count() / n;
+    passTimes.bare = std::chrono::duration<double>(barely).count() / n;
+    bench.counters["pass_s"] = passTimes.pass;
+    bench.counters["bare_s"] = passTimes.bare;
+    bench.counters["ratio"] = passTimes.pass / passTimes.bare;
 }
 
 // orvalis-admin seed into a new register, as a user would run it.
@@ -222,10 +239,7 @@ public:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("LevelPass/store", levelPass)
-        ->Iterations(4)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LevelPass/bare", barePass)
+    benchmark::RegisterBenchmark("LevelPass/store+bare", levelPasses)
         ->Iterations(4)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Seed/10000x10x3", seed)
@@ -235,12 +249,10 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    const double pass = reporter.of("LevelPass/store");
-    const double bare = reporter.of("LevelPass/bare");
-    if (pass > 0 && bare > 0)
+    if (passTimes.bare > 0)
         std::printf(
             "\nLevel pass of %d tasks: %.3f s, bare SQLite %.3f s, ratio %.2f (limit 1.5)\n",
-            kTasks, pass, bare, pass / bare);
+            kTasks, passTimes.pass, passTimes.bare, passTimes.pass / passTimes.bare);
     if (const double s = reporter.of("Seed/"); s > 0)
         std::printf("Seed of 10,000 projects x 10 tasks x 3 assignments: %.1f s\n", s);
     return 0;
