@@ -103,7 +103,8 @@ void expectArguments(const QStringList& args, qsizetype count, const char* form)
 // and everything put back when it ends.
 class Session {
 public:
-    Session(QTextStream& err) : err_(err), messages_([this](const Message& m) { print(m); }) {
+    explicit Session(QTextStream& err)
+        : err_(err), messages_([this](const Message& m) { print(m); }) {
         ErrorReporter& reporter = ErrorReporter::instance();
         procedure_ = reporter.procedureName();
         reporter.setProcedureName(QStringLiteral("orvalis-admin"));
