@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <map>
+
 #include <sqlite3.h>
 
 namespace orvalis::store {
@@ -87,7 +89,7 @@ struct SqliteBackend::TableSql {
     QByteArray columns; // rowid, then every field
     std::vector<KeySql> keys;
     sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* update = nullptr;
+    std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* read = nullptr;
 };
@@ -253,7 +255,8 @@ void SqliteBackend::close() {
             for (sqlite3_stmt* stmt : key.stmts)
                 sqlite3_finalize(stmt);
         sqlite3_finalize(table->insert);
-        sqlite3_finalize(table->update);
+        for (auto& [fields, stmt] : table->updates)
+            sqlite3_finalize(stmt);
         sqlite3_finalize(table->remove);
         sqlite3_finalize(table->read);
     }
@@ -703,36 +706,47 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
     return writing([&]() -> Status {
         Error error;
         const int n = int(table.def.fields.size());
-        if (!table.update) {
+        // Only the fields that differ from the record as read are set, so SQLite leaves alone
+        // the keys that do not contain them: a level pass that moves a task's dates rewrites
+        // the date keys, not the title and number keys. One statement per set of fields.
+        quint64 changed = 0;
+        for (int i = 0; i < n && i < 64; ++i)
+            if (values.at(std::size_t(i)) != image.at(std::size_t(i)))
+                changed |= quint64(1) << i;
+        if (changed == 0 || n > 64)
+            changed = n > 64 ? ~quint64(0) : 1; // nothing changed: still a write, of one field
+        sqlite3_stmt*& update = table.updates[changed];
+        if (!update) {
             QByteArray set;
             QByteArray same;
             for (int i = 0; i < n; ++i) {
                 const QByteArray col = quoted(table.def.fields[std::size_t(i)].name);
-                set += (i ? ", " : "") + col + " = ?" + QByteArray::number(i + 1);
+                if (i >= 64 || (changed >> i) & 1)
+                    set += (set.isEmpty() ? "" : ", ") + col + " = ?" + QByteArray::number(i + 1);
                 // Compared exactly: a change of letter case by another station is a change.
                 same += " AND " + col + " IS ?" + QByteArray::number(n + 2 + i) + " COLLATE BINARY";
             }
             const QByteArray sql = "UPDATE " + table.name + " SET " + set + " WHERE rowid = ?" +
                                    QByteArray::number(n + 1) + same;
-            if (!statement(table.update, sql, &error))
+            if (!statement(update, sql, &error))
                 return error;
         }
-        StatementUse use{table.update};
+        StatementUse use{update};
         for (int i = 0; i < n; ++i) {
-            bindValue(table.update, i + 1, values.at(std::size_t(i)));
-            bindValue(table.update, n + 2 + i, image.at(std::size_t(i)));
+            bindValue(update, i + 1, values.at(std::size_t(i)));
+            bindValue(update, n + 2 + i, image.at(std::size_t(i)));
         }
-        sqlite3_bind_int64(table.update, n + 1, row);
-        const int rc = sqlite3_step(table.update);
+        sqlite3_bind_int64(update, n + 1, row);
+        const int rc = sqlite3_step(update);
         if (rc == SQLITE_CONSTRAINT_UNIQUE) {
-            sqlite3_reset(table.update);
+            sqlite3_reset(update);
             const int key = findDuplicate(table, values, row);
             return Status(ErrorKind::DuplicateKey, QStringLiteral("Creates Duplicate Key"), key);
         }
         if (rc != SQLITE_DONE)
             return errorOf(rc);
         if (sqlite3_changes(db_) == 0) {
-            sqlite3_reset(table.update);
+            sqlite3_reset(update);
             const Result<Row> now = read(handle, row);
             if (now.is(ErrorKind::NotFound))
                 return Status(ErrorKind::DeletedElsewhere,

@@ -198,6 +198,43 @@ private slots:
         QCOMPARE(again.changed, 0);
     }
 
+    // The tasks of each level are stored in the reverse of their order in the key, and their old
+    // start dates lie after, around or on the dates the pass gives them, so writes move tasks
+    // backwards, forwards and onto ties with tasks still to be read. Each is visited once.
+    void visitsTasksOnceWhateverTheirStoredOrder_data() {
+        QTest::addColumn<qint32>("firstOld");
+        QTest::addColumn<qint32>("step");
+        const qint32 m = kMonday10March2003;
+        QTest::newRow("old dates later: writes move tasks back") << m + 900 << 7;
+        QTest::newRow("old dates around the new ones") << m + 20 << 3;
+        QTest::newRow("old dates on the new ones: ties") << m << 0;
+    }
+    void visitsTasksOnceWhateverTheirStoredOrder() {
+        QFETCH(qint32, firstOld);
+        QFETCH(qint32, step);
+        Fixture f;
+        const qint32 m = kMonday10March2003;
+        // Stored level 2 first, each level from its latest old start date down to its earliest.
+        // Level 1 (durations 1 to 3) ends on Wednesday m + 2; level 2 starts on the Thursday.
+        TaskCases tasks;
+        for (int i = 0; i < 12; ++i)
+            tasks.append({1, 2, qint32(firstOld - step * i), 2, m + 3, m + 4});
+        for (int i = 0; i < 12; ++i) {
+            const qint16 duration = qint16(1 + i % 3);
+            tasks.append({1, 1, qint32(firstOld - step * i), duration, m, m + duration - 1});
+        }
+        f.store(tasks);
+
+        const LevelPassCount count = f.pass(1, m);
+
+        QCOMPARE(count.visited, 24);
+        QList<QPair<qint32, qint32>> want;
+        for (const TaskCase& t : tasks)
+            want.append({t.wantStart, t.wantCompletion});
+        QCOMPARE(f.dates(), want);
+        QCOMPARE(f.pass(1, m).changed, 0);
+    }
+
     void keepsOtherFieldsOfTheTask() {
         Fixture f;
         f.store({{1, 2, 0, 4}});

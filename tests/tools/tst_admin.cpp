@@ -1,0 +1,406 @@
+#include "store/CaseFold.h"
+#include "tools/AdminCommand.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+using namespace orvalis::tools;
+
+namespace {
+
+struct Outcome {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// A register of its own in a temporary directory, chosen the way the program chooses it.
+struct Fixture {
+    QTemporaryDir dir;
+    Fixture() { use(QStringLiteral("orvalis.db")); }
+    ~Fixture() { qunsetenv("ORVALIS_DATA"); }
+
+    void use(const QString& name) { qputenv("ORVALIS_DATA", dir.filePath(name).toUtf8()); }
+    QString path() const { return qEnvironmentVariable("ORVALIS_DATA"); }
+
+    Outcome run(const QStringList& args) {
+        Outcome o;
+        QTextStream out(&o.out);
+        QTextStream err(&o.err);
+        o.code = runAdmin(args, out, err);
+        return o;
+    }
+    Outcome run(const QString& line) { return run(line.split(u' ', Qt::SkipEmptyParts)); }
+
+    // A file in the temporary directory holding `text`.
+    QString file(const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            qFatal("cannot write %s", qPrintable(name));
+        return f.fileName();
+    }
+
+    void seedSample() {
+        const Outcome seeded = run(QStringLiteral("seed --sample"));
+        if (seeded.code != 0)
+            qFatal("sample not written: %s", qPrintable(seeded.err));
+    }
+
+    // The whole register as CSV, table by table.
+    QString everything() {
+        QString all;
+        for (const char* table : kTables) {
+            const Outcome o = run({QStringLiteral("export"), QString::fromLatin1(table)});
+            if (o.code != 0)
+                qFatal("export %s: %s", table, qPrintable(o.err));
+            all += o.out;
+        }
+        return all;
+    }
+
+    // The data rows of an export (the header left out).
+    QStringList rows(const QString& table) {
+        QStringList lines =
+            run({QStringLiteral("export"), table}).out.split(QStringLiteral("\r\n"));
+        lines.removeFirst();
+        lines.removeAll(QString());
+        return lines;
+    }
+
+    // Runs SQL straight on the register file, as another program (or an older version of
+    // this one) might have written it.
+    void sql(const QByteArray& statements) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path().toUtf8().constData(), &db);
+        orvalis::store::registerCaseFold(db);
+        char* error = nullptr;
+        if (sqlite3_exec(db, statements.constData(), nullptr, nullptr, &error) != SQLITE_OK)
+            qFatal("sql: %s", error);
+        sqlite3_close(db);
+    }
+
+    // Tables in the order an import must follow: the looked-up ones before those that check.
+    static constexpr const char* kTables[] = {"Status",  "State", "Employee", "Phone",
+                                              "Project", "Tasks", "Assigned"};
+};
+
+} // namespace
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+private slots:
+    // A wrong command line is refused before the register is touched: no file comes into being.
+    void refusesBadCommandLines_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("nothing") << "" << 2 << "Usage: orvalis-admin";
+        QTest::newRow("unknown command") << "frobnicate" << 2 << "unknown command \"frobnicate\"";
+        QTest::newRow("unknown table") << "export Projects" << 2
+                                       << "unknown table \"Projects\" (the tables are Project, "
+                                          "Tasks, Assigned, Status, State, Employee, Phone)";
+        QTest::newRow("alias is no table") << "export ALT" << 2 << "unknown table \"ALT\"";
+        QTest::newRow("project not a number")
+            << "level 1x" << 2 << "PROJECTID must be a whole number of at least 1, not \"1x\"";
+        QTest::newRow("level without project") << "level" << 2 << "usage: orvalis-admin level";
+        QTest::newRow("seed count not a number")
+            << "seed --projects many --tasks-per-project 1 --assignments-per-task 1" << 2
+            << "--projects must be a whole number of at least 0, not \"many\"";
+        QTest::newRow("seed negative count")
+            << "seed --projects 1 --tasks-per-project -1 --assignments-per-task 1" << 2
+            << "--tasks-per-project must be a whole number";
+        QTest::newRow("seed size incomplete") << "seed --projects 3" << 2 << "usage:";
+        QTest::newRow("seed both kinds") << "seed --sample --projects 3" << 2 << "usage:";
+        QTest::newRow("more assignments than employees")
+            << "seed --projects 1 --tasks-per-project 1 --assignments-per-task 4 --employees 3" << 2
+            << "--employees (3) must be at least --assignments-per-task (4)";
+        QTest::newRow("import of a missing file") << "import Project /nonexistent/projects.csv" << 1
+                                                  << "cannot read /nonexistent/projects.csv";
+        QTest::newRow("delete without value")
+            << "delete Project PROJECTID" << 2 << "\"PROJECTID\" is not FIELD=VALUE";
+        QTest::newRow("delete by unknown field")
+            << "delete Project LEADER=3" << 2 << "Project has no field called \"LEADER\"";
+        QTest::newRow("delete by bad number")
+            << "delete Tasks TASKID=seven" << 2 << "TASKID is not a number: \"seven\"";
+        QTest::newRow("delete by bad date")
+            << "delete Tasks STARTDATE=2003-02-30" << 2 << "STARTDATE is not a date";
+        QTest::newRow("no register to check") << "check" << 1 << "there is no register at ";
+    }
+    void refusesBadCommandLines() {
+        QFETCH(QString, line);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        Fixture f;
+        const Outcome o = f.run(line);
+        QCOMPARE(o.code, code);
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
+        QVERIFY(o.out.isEmpty());
+        QVERIFY(!QFile::exists(f.path()));
+    }
+
+    void helpListsEveryCommand() {
+        Fixture f;
+        const Outcome o = f.run(QStringLiteral("--help"));
+        QCOMPARE(o.code, 0);
+        for (const char* command :
+             {"seed --sample", "seed --projects", "level PROJECTID", "export TABLE",
+              "import TABLE FILE.csv", "delete TABLE FIELD=VALUE", "check"})
+            QVERIFY2(o.out.contains(QLatin1String(command)), command);
+    }
+
+    // Each refused row is named by the line it starts on with the record layer's own message;
+    // the rows around it are stored.
+    void importKeepsGoodRowsAndReportsRefusedOnes() {
+        Fixture f;
+        f.seedSample();
+        const QString csv =
+            f.file(QStringLiteral("projects.csv"),
+                   "PROJECTID,TITLE,PROJECTLEADER,STARTDATE,COMPLETIONDATE,STATUS,DESCRIPTION\r\n"
+                   "100,Good one,1,2003-03-10,2003-04-10,On Hold,\r\n"
+                   "1,Same number as the first,1,2003-03-10,,On Hold,\r\n"
+                   "101,Nobody leads,999,2003-03-10,,On Hold,\r\n"
+                   "0,\"Numbered, with a memo\",2,,,Completed,\"two\nlines and \"\"quotes\"\"\"\r\n"
+                   "102,Not a date,1,soon,,On Hold,\r\n"
+                   "103,Unknown status,1,2003-03-10,,Dreaming,\r\n"
+                   "104,Too few fields\r\n"
+                   "105,Last good one,3,2003-03-11,,in progress,\r\n");
+
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("project"), csv});
+
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("3 rows imported, 5 refused\n"));
+        const QStringList want = {
+            "line 3: Duplicate Key Error: Adding this record creates a duplicate entry for the "
+            "key: PRO:ByProjectId",
+            "line 4: Field contents error: The value of Enter Project Leader must be found in the "
+            "Employee file.",
+            "line 7: STARTDATE is not a date: \"soon\"",
+            "line 8: Field contents error: The value of Select Project Status must be found in "
+            "the Status file.",
+            "line 9: 2 fields where the header has 7",
+        };
+        QCOMPARE(o.err.split(u'\n', Qt::SkipEmptyParts), want);
+
+        const QStringList rows = f.rows(QStringLiteral("Project"));
+        QCOMPARE(rows.size(), 8 + 3);
+        QVERIFY(rows.contains(QStringLiteral("100,Good one,1,2003-03-10,2003-04-10,On Hold,")));
+        QVERIFY(rows.contains(QStringLiteral("105,Last good one,3,2003-03-11,,in progress,")));
+        // The row without a number got the next one after the highest, 100 then.
+        QVERIFY2(o.code == 1 && f.run(QStringLiteral("export Project"))
+                                    .out.contains(QStringLiteral(
+                                        "101,\"Numbered, with a memo\",2,,,Completed,\"two\n"
+                                        "lines and \"\"quotes\"\"\"\r\n")),
+                 "the numbered row");
+        // Refused rows leave no reserved record behind.
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
+    // Export then import into an empty register gives the same export, every table, memos, dates
+    // and texts that need quoting included.
+    void exportImportRoundTrips() {
+        Fixture f;
+        f.seedSample();
+        const QString extra = f.file(
+            QStringLiteral("extra.csv"),
+            "TITLE,PROJECTLEADER,STARTDATE,COMPLETIONDATE,STATUS,DESCRIPTION,PROJECTID\n"
+            "\" Leading blank, comma\",4,1801-01-01,,On Hold,\"Line one\nLine \"\"two\"\"\",50\n");
+        QCOMPARE(f.run({QStringLiteral("import"), QStringLiteral("PROJECT"), extra}).code, 0);
+        const QString before = f.everything();
+        QVERIFY(before.contains(QStringLiteral("50,\" Leading blank, comma\",4,1801-01-01,,On "
+                                               "Hold,\"Line one\nLine \"\"two\"\"\"\r\n")));
+
+        QStringList files;
+        for (const char* table : Fixture::kTables)
+            files << f.file(QLatin1String(table) + QStringLiteral(".csv"),
+                            f.run({QStringLiteral("export"), QLatin1String(table)}).out.toUtf8());
+        f.use(QStringLiteral("copy.db"));
+        QCOMPARE(f.run(QStringLiteral("seed --projects 0 --tasks-per-project 0 "
+                                      "--assignments-per-task 0 --employees 0"))
+                     .code,
+                 0);
+        // That seed wrote the standard statuses; the copy takes them from the export instead.
+        for (const char* status :
+             {"Not Started", "In Progress", "On Hold", "Completed", "Cancelled"})
+            QCOMPARE(f.run({QStringLiteral("delete"), QStringLiteral("Status"),
+                            QStringLiteral("STATUS=") + QLatin1String(status)})
+                         .code,
+                     0);
+        for (int i = 0; i < files.size(); ++i) {
+            const Outcome o =
+                f.run({QStringLiteral("import"), QLatin1String(Fixture::kTables[i]), files[i]});
+            QVERIFY2(o.code == 0, qPrintable(o.err));
+        }
+        QCOMPARE(f.everything(), before);
+    }
+
+    // A restriction anywhere in the deletion leaves the whole register as it was.
+    void deleteRefusedByRestrictionChangesNothing_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("project with tasks")
+            << "delete Project PROJECTID=1"
+            << "Referential Integrity Delete Error: This record is referenced from the file "
+               "tasks. This record cannot be deleted while these references exist.";
+        // The employee's phone numbers would go with it, but the assignments forbid it.
+        QTest::newRow("employee with assignments")
+            << "delete Employee LASTNAME=holloway"
+            << "Referential Integrity Delete Error: This record is referenced from the file "
+               "AssignedTasks.";
+        // Project 60 alone could go; project 70 has a task, and takes 60 back with it.
+        QTest::newRow("two projects, the second restricted")
+            << "delete Project STATUS=cancelled"
+            << "Referential Integrity Delete Error: This record is referenced from the file "
+               "tasks.";
+    }
+    void deleteRefusedByRestrictionChangesNothing() {
+        QFETCH(QString, line);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        const QString projects =
+            f.file(QStringLiteral("projects.csv"), "PROJECTID,TITLE,PROJECTLEADER,STATUS\n"
+                                                   "60,Dropped early,1,Cancelled\n"
+                                                   "70,Dropped late,1,Cancelled\n");
+        const QString tasks = f.file(QStringLiteral("tasks.csv"),
+                                     "PROJECTID,TITLE,LEVEL,DURATION\n70,Left over,1,1\n");
+        QCOMPARE(f.run({QStringLiteral("import"), QStringLiteral("Project"), projects}).code, 0);
+        QCOMPARE(f.run({QStringLiteral("import"), QStringLiteral("Tasks"), tasks}).code, 0);
+        const QString before = f.everything();
+        const Outcome o = f.run(line);
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
+        QVERIFY2(o.err.endsWith(QStringLiteral("nothing was deleted\n")), qPrintable(o.err));
+        QVERIFY(o.out.isEmpty());
+        QCOMPARE(f.everything(), before);
+    }
+
+    // Deleting tasks takes their assignments with them, in one go, and nothing else.
+    void deleteCascades() {
+        Fixture f;
+        f.seedSample();
+        const QStringList tasks = f.rows(QStringLiteral("Tasks"));
+        const QStringList assigned = f.rows(QStringLiteral("Assigned"));
+        QStringList doomed; // task numbers of project 2
+        for (const QString& row : tasks)
+            if (row.section(u',', 1, 1) == QLatin1String("2"))
+                doomed << row.section(u',', 0, 0);
+        QVERIFY(doomed.size() > 1);
+
+        const Outcome o = f.run(QStringLiteral("delete Tasks PROJECTID=2"));
+
+        QCOMPARE(o.code, 0);
+        QCOMPARE(o.out, QStringLiteral("%1 Tasks records deleted\n").arg(doomed.size()));
+        QCOMPARE(f.rows(QStringLiteral("Tasks")).size(), tasks.size() - doomed.size());
+        QStringList left;
+        for (const QString& row : assigned)
+            if (!doomed.contains(row.section(u',', 1, 1)))
+                left << row;
+        QVERIFY(left.size() < assigned.size());
+        QCOMPARE(f.rows(QStringLiteral("Assigned")), left);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+        // Now that it has no tasks, the project itself may go.
+        QCOMPARE(f.run(QStringLiteral("delete project projectid=2")).out,
+                 QStringLiteral("1 Project record deleted\n"));
+    }
+
+    void checkFindsPlantedProblems() {
+        Fixture f;
+        f.seedSample();
+        QCOMPARE(f.run(QStringLiteral("check")).out, QStringLiteral("No problems found\n"));
+        // Written around the rules: an older register may hold such records.
+        f.sql("INSERT INTO ASSIGNED (EMPLOYEEID, TASKID) VALUES (3, 9999), (777, 1);"
+              "INSERT INTO tasks (TASKID, PROJECTID, TITLE, LEVEL, STARTDATE, DURATION, "
+              "COMPLETIONDATE, STATUS, DESCRIPTION) VALUES (500, 88, 'Orphan', 1, 0, 1, 0, '', "
+              "'');"
+              "INSERT INTO PHONE (EMPLOYEEID, PHONETYPE, PHONENUMBER, EXTENSION, "
+              "OTHERDESCRIPTION) VALUES (321, 'H', 3125550000, 0, '');");
+        // A task number given twice, from before the store kept task numbers apart.
+        sqlite3* db = nullptr;
+        sqlite3_open(f.path().toUtf8().constData(), &db);
+        sqlite3_stmt* uniques = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = "
+                           "'tasks' AND sql LIKE 'CREATE UNIQUE%'",
+                           -1, &uniques, nullptr);
+        QByteArray drops;
+        while (sqlite3_step(uniques) == SQLITE_ROW)
+            drops += "DROP INDEX \"" +
+                     QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(uniques, 0))) +
+                     "\";";
+        sqlite3_finalize(uniques);
+        sqlite3_close(db);
+        QVERIFY(!drops.isEmpty());
+        f.sql(drops + "INSERT INTO tasks (TASKID, PROJECTID, TITLE, LEVEL, DURATION) "
+                      "SELECT TASKID, PROJECTID, TITLE, LEVEL, DURATION FROM tasks "
+                      "WHERE TASKID = 2;");
+
+        const Outcome o = f.run(QStringLiteral("check"));
+
+        QCOMPARE(o.code, 1);
+        const QStringList want = {
+            "Task number 2 is held by 2 records",
+            "Task 500 (\"Orphan\") belongs to project 88, which does not exist",
+            "Task 1 is assigned to employee 777, who does not exist",
+            "Employee 3 is assigned to task 9999, which does not exist",
+            "A phone number of type \"H\" belongs to employee 321, who does not exist",
+            "5 problems found",
+        };
+        QStringList got = o.out.split(u'\n', Qt::SkipEmptyParts);
+        QStringList sortedGot = got.mid(0, got.size() - 1);
+        QStringList sortedWant = want.mid(0, want.size() - 1);
+        sortedGot.sort();
+        sortedWant.sort();
+        QCOMPARE(sortedGot, sortedWant);
+        QCOMPARE(got.last(), want.last());
+    }
+
+    // The sample is a register the program's rules accept as it stands, with its tasks dated by
+    // the level pass; it is written only into an empty register.
+    void sampleIsConsistentAndWrittenOnce() {
+        Fixture f;
+        f.seedSample();
+        QCOMPARE(f.rows(QStringLiteral("State")).size(), 51);
+        QVERIFY(f.rows(QStringLiteral("Employee")).size() >= 20);
+        QVERIFY(f.rows(QStringLiteral("Project")).size() >= 8);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+        for (int project = 1; project <= 8; ++project)
+            QCOMPARE(
+                f.run({QStringLiteral("level"), QString::number(project)}).out.section(u' ', 0, 0),
+                QStringLiteral("0"));
+        const QString before = f.everything();
+        const Outcome again = f.run(QStringLiteral("seed --sample"));
+        QCOMPARE(again.code, 1);
+        QVERIFY2(again.err.contains(QStringLiteral("is not empty")), qPrintable(again.err));
+        QCOMPARE(f.everything(), before);
+    }
+
+    // The synthetic register is dated as the level pass dates it and holds what was asked for.
+    void syntheticSeedIsLevelled() {
+        Fixture f;
+        const Outcome o = f.run(QStringLiteral(
+            "seed --projects 3 --tasks-per-project 7 --assignments-per-task 2 --employees 5"));
+        QCOMPARE(o.code, 0);
+        QCOMPARE(f.rows(QStringLiteral("Tasks")).size(), 21);
+        QCOMPARE(f.rows(QStringLiteral("Assigned")).size(), 42);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+        QCOMPARE(f.run(QStringLiteral("level 2")).out, QStringLiteral("0 of 7 tasks changed\n"));
+        QCOMPARE(f.run(QStringLiteral("level 4")).err,
+                 QStringLiteral("orvalis-admin: there is no project 4\n"));
+    }
+
+    void levelReportsTheTasksItChanged() {
+        Fixture f;
+        f.seedSample();
+        // Project 1's level-1 task takes twice as long: every later level moves.
+        f.sql("UPDATE tasks SET DURATION = DURATION * 2 WHERE PROJECTID = 1 AND LEVEL = 1");
+        const Outcome o = f.run(QStringLiteral("level 1"));
+        QCOMPARE(o.code, 0);
+        QCOMPARE(o.out, QStringLiteral("6 of 6 tasks changed\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAdmin)
+#include "tst_admin.moc"

@@ -1,0 +1,517 @@
+#include "tools/AdminCommand.h"
+
+#include "data/ErrorReporter.h"
+#include "data/RelationObject.h"
+#include "tasks/ProcessLevels.h"
+#include "tools/ConsoleMessages.h"
+#include "tools/Csv.h"
+#include "tools/IntegrityCheck.h"
+#include "tools/RegisterTables.h"
+#include "tools/Seeding.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace orvalis::tools {
+
+using store::Status;
+
+QString adminUsage() {
+    return QStringLiteral(
+               "Usage: orvalis-admin COMMAND [ARGUMENTS]\n"
+               "\n"
+               "Batch access to an Orvalis register. Every change goes through the register's\n"
+               "own rules (numbering, field checks, restrictions and cascades).\n"
+               "\n"
+               "Commands:\n"
+               "  seed --sample            write the sample register into an empty register\n"
+               "  seed --projects N --tasks-per-project M --assignments-per-task K\n"
+               "       [--employees E]     write a large synthetic register (E defaults to the\n"
+               "                           larger of K and 100)\n"
+               "  level PROJECTID          run the level pass on one project; prints how many\n"
+               "                           tasks it changed\n"
+               "  export TABLE             write a table as CSV to standard output\n"
+               "  import TABLE FILE.csv    insert the rows of a CSV file; refused rows are\n"
+               "                           reported by line, the others kept\n"
+               "  delete TABLE FIELD=VALUE delete the matching records (with their cascades, in\n"
+               "                           one transaction; a restriction deletes nothing)\n"
+               "  check                    report records that point nowhere and numbers given\n"
+               "                           twice\n"
+               "  where                    print where the register is\n"
+               "\n"
+               "TABLE is one of %1 (any case). The CSV header names the fields\n"
+               "without their prefix; dates are YYYY-MM-DD, empty for no date.\n"
+               "\n"
+               "The register is $ORVALIS_DATA when set, else orvalis.db in\n"
+               "$XDG_DATA_HOME/orvalis (~/.local/share/orvalis).\n"
+               "\n"
+               "Exit status: 0 done, 1 something was refused or found wrong, 2 bad command line.\n")
+        .arg(tableLabels().join(QStringLiteral(", ")));
+}
+
+namespace {
+
+// Thrown no further than runAdmin: a command line that cannot be run.
+struct UsageError {
+    QString text;
+};
+
+// Commands that read or change a register need one; only seed makes a new one.
+bool registerExists() {
+    const QString location = defaultRegisterLocation();
+    return location.contains(QLatin1String("://")) || QFileInfo::exists(location);
+}
+
+// Checked after the command line, so that a wrong table or number is reported as such even when
+// there is no register.
+bool haveRegister(QTextStream& err) {
+    if (registerExists())
+        return true;
+    err << "orvalis-admin: there is no register at " << defaultRegisterLocation()
+        << " (start orvalis once, or run orvalis-admin seed)\n";
+    return false;
+}
+
+// A whole number of at least `low` given on the command line.
+int countArgument(const QString& name, const QString& text, int low) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < low)
+        throw UsageError{QStringLiteral("%1 must be a whole number of at least %2, not \"%3\"")
+                             .arg(name)
+                             .arg(low)
+                             .arg(text)};
+    return n;
+}
+
+TableId tableArgument(const QString& label) {
+    if (const auto id = tableByLabel(label))
+        return *id;
+    throw UsageError{QStringLiteral("unknown table \"%1\" (the tables are %2)")
+                         .arg(label, tableLabels().join(QStringLiteral(", ")))};
+}
+
+void expectArguments(const QStringList& args, qsizetype count, const char* form) {
+    if (args.size() != count)
+        throw UsageError{QStringLiteral("usage: orvalis-admin %1").arg(QLatin1String(form))};
+}
+
+// The session of one command on the register: its messages, its context with every table open,
+// and everything put back when it ends.
+class Session {
+public:
+    explicit Session(QTextStream& err)
+        : err_(err), messages_([this](const Message& m) { print(m); }) {
+        ErrorReporter& reporter = ErrorReporter::instance();
+        procedure_ = reporter.procedureName();
+        reporter.setProcedureName(QStringLiteral("orvalis-admin"));
+        // A fatal record-layer message ends the command, not the process: the operation that
+        // met it fails and the command exits with a failure.
+        reporter.setFatalHandler([this](RecordMessage) { fatal_ = true; });
+        setRegisterLocation(defaultRegisterLocation());
+    }
+    ~Session() {
+        for (TableId id : opened_)
+            relationObject(id).close(ctx);
+        setRegisterLocation(QString());
+        ErrorReporter::instance().setFatalHandler({});
+        ErrorReporter::instance().setProcedureName(procedure_);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool open() {
+        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
+                           TableId::State, TableId::Employee, TableId::Phone, TableId::ALT}) {
+            if (!relationObject(id).open(ctx) || fatal_)
+                return false;
+            opened_.push_back(id);
+        }
+        return true;
+    }
+
+    void print(const Message& message) { err_ << ConsoleMessages::line(message) << '\n'; }
+    ConsoleMessages& messages() { return messages_; }
+    bool fatal() const { return fatal_; }
+
+    Context ctx;
+
+private:
+    QTextStream& err_;
+    ConsoleMessages messages_;
+    QString procedure_;
+    std::vector<TableId> opened_;
+    bool fatal_ = false;
+};
+
+int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    bool sample = false;
+    std::optional<int> projects, tasks, assignments, employees;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& option = args[i];
+        if (option == QLatin1String("--sample")) {
+            sample = true;
+            continue;
+        }
+        std::optional<int>* into = option == QLatin1String("--projects")            ? &projects
+                                   : option == QLatin1String("--tasks-per-project") ? &tasks
+                                   : option == QLatin1String("--assignments-per-task")
+                                       ? &assignments
+                                   : option == QLatin1String("--employees") ? &employees
+                                                                            : nullptr;
+        if (!into)
+            throw UsageError{QStringLiteral("seed: unknown option \"%1\"").arg(option)};
+        if (++i >= args.size())
+            throw UsageError{QStringLiteral("seed: %1 needs a number").arg(option)};
+        *into = countArgument(option, args[i], 0);
+    }
+    const bool synthetic = projects || tasks || assignments || employees;
+    if (sample == synthetic || (synthetic && !(projects && tasks && assignments)))
+        throw UsageError{
+            QStringLiteral("usage: orvalis-admin seed --sample\n"
+                           "       orvalis-admin seed --projects N --tasks-per-project M "
+                           "--assignments-per-task K [--employees E]")};
+    SyntheticSize size;
+    if (synthetic) {
+        size = {*projects, *tasks, *assignments, employees.value_or(std::max(*assignments, 100))};
+        if (*tasks > 30000)
+            throw UsageError{QStringLiteral("--tasks-per-project must be at most 30000")};
+        if (size.employees < size.assignmentsPerTask)
+            throw UsageError{QStringLiteral("--employees (%1) must be at least "
+                                            "--assignments-per-task (%2): a task has each "
+                                            "employee once")
+                                 .arg(size.employees)
+                                 .arg(size.assignmentsPerTask)};
+        if (size.projects > 0 && size.employees == 0)
+            throw UsageError{QStringLiteral("--employees must be at least 1: projects need a "
+                                            "leader")};
+    }
+
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    QElapsedTimer timer;
+    timer.start();
+    if (sample) {
+        const auto empty = registerIsEmpty(session.ctx);
+        if (!empty)
+            return ExitFailed;
+        if (!empty.value()) {
+            err << "orvalis-admin: the register " << theRegister().location()
+                << " is not empty; seed --sample writes only into an empty register\n";
+            return ExitFailed;
+        }
+        if (!seedSample(session.ctx) || session.messages().count() > 0) {
+            err << "orvalis-admin: the sample register was not written\n";
+            return ExitFailed;
+        }
+        out << "Sample register written to " << theRegister().location() << '\n';
+        return ExitOk;
+    }
+    if (!seedSynthetic(session.ctx, size) || session.messages().count() > 0) {
+        err << "orvalis-admin: the synthetic register was not completed\n";
+        return ExitFailed;
+    }
+    out << "Wrote " << size.employees << " employees, " << size.projects << " projects, "
+        << qint64(size.projects) * size.tasksPerProject << " tasks and "
+        << qint64(size.projects) * size.tasksPerProject * size.assignmentsPerTask
+        << " assignments in " << QString::number(double(timer.elapsed()) / 1000.0, 'f', 1)
+        << " s\n";
+    return ExitOk;
+}
+
+int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 2, "level PROJECTID");
+    const int projectId = countArgument(QStringLiteral("PROJECTID"), args[1], 1);
+    if (!haveRegister(err))
+        return ExitFailed;
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    Context& ctx = session.ctx;
+    table::Project.clear(ctx);
+    ctx.PRO.PROJECTID = projectId;
+    if (!table::Project.fetch(ctx, PRO_ByProjectId)) {
+        err << "orvalis-admin: there is no project " << projectId << '\n';
+        return ExitFailed;
+    }
+    ctx.glo.Request = ChangeRecord;
+    const LevelPassCount count = ProcessLevels(ctx, ctx.PRO.STARTDATE);
+    out << count.changed << " of " << count.visited << " tasks changed\n";
+    return session.messages().count() > 0 ? ExitFailed : ExitOk;
+}
+
+int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 2, "export TABLE");
+    const TableId table = tableArgument(args[1]);
+    if (!haveRegister(err))
+        return ExitFailed;
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    const store::TableDef& def = tableDef(table);
+    QStringList fields;
+    for (const auto& field : def.fields)
+        fields << field.name;
+    out << csvRecord(fields);
+    const store::Record& buffer = *session.ctx.state(table).buffer;
+    const Status read = forEachRecord(session.ctx, table, [&] {
+        for (std::size_t i = 0; i < def.fields.size(); ++i)
+            fields[qsizetype(i)] = fieldText(def.fields[i], buffer.value(int(i)));
+        out << csvRecord(fields);
+        return true;
+    });
+    return read && session.messages().count() == 0 ? ExitOk : ExitFailed;
+}
+
+int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 3, "import TABLE FILE.csv");
+    const TableId table = tableArgument(args[1]);
+    const store::TableDef& def = tableDef(table);
+    QFile file(args[2]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "orvalis-admin: cannot read " << args[2] << ": " << file.errorString() << '\n';
+        return ExitFailed;
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    // The whole file is read and its header checked before anything is written.
+    struct Row {
+        int line;
+        QStringList fields;
+    };
+    CsvReader reader(text);
+    QStringList header;
+    int line = 0;
+    if (!reader.next(header, line)) {
+        err << "orvalis-admin: " << args[2] << ": "
+            << (reader.error().isEmpty() ? QStringLiteral("no header row") : reader.error())
+            << '\n';
+        return ExitFailed;
+    }
+    std::vector<int> columns;
+    for (const QString& name : header) {
+        const int field = fieldByName(table, name.trimmed());
+        if (field < 0 || std::find(columns.begin(), columns.end(), field) != columns.end()) {
+            err << "orvalis-admin: " << args[2] << ": the header names "
+                << (field < 0 ? "no field of " + def.label + " called" : QStringLiteral("twice"))
+                << " \"" << name << "\"\n";
+            return ExitFailed;
+        }
+        columns.push_back(field);
+    }
+    std::vector<Row> rows;
+    for (QStringList fields; reader.next(fields, line);) {
+        if (fields.size() == 1 && fields.front().isEmpty())
+            continue; // a blank line
+        rows.push_back({line, fields});
+    }
+    if (!reader.error().isEmpty()) {
+        err << "orvalis-admin: " << args[2] << ": " << reader.error() << '\n';
+        return ExitFailed;
+    }
+
+    if (!haveRegister(err))
+        return ExitFailed;
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    Context& ctx = session.ctx;
+    store::Transaction transaction(theRegister());
+    if (!transaction.ok()) {
+        err << "orvalis-admin: the register could not be locked for writing: "
+            << transaction.began().text() << '\n';
+        return ExitFailed;
+    }
+    QList<Message> said;
+    session.messages().setSink([&](const Message& m) { said.append(m); });
+    int numbered = -1; // the field that takes the next free number, if the table has one
+    for (const auto& key : def.keys)
+        if (key.autoNumber)
+            numbered = key.components.back();
+    int imported = 0;
+    int refused = 0;
+    store::Record& buffer = *ctx.state(table).buffer;
+    for (const Row& row : rows) {
+        said.clear();
+        QString problem;
+        if (row.fields.size() != qsizetype(columns.size()))
+            problem = QStringLiteral("%1 fields where the header has %2")
+                          .arg(row.fields.size())
+                          .arg(columns.size());
+        std::vector<store::Value> values;
+        for (std::size_t i = 0; problem.isEmpty() && i < columns.size(); ++i) {
+            FieldValue v =
+                fieldValue(def.fields.at(std::size_t(columns[i])), row.fields.at(qsizetype(i)));
+            problem = v.error;
+            values.push_back(std::move(v.value));
+        }
+        bool stored = false;
+        if (problem.isEmpty()) {
+            // A number left 0 (or out) is the one the insert reserved: the next free one.
+            stored = insertRecord(ctx, table, [&] {
+                         for (std::size_t i = 0; i < columns.size(); ++i)
+                             if (columns[i] != numbered || !store::isEmptyValue(values[i]))
+                                 buffer.setValue(columns[i], values[i]);
+                     }).ok();
+        }
+        if (stored) {
+            ++imported;
+            continue;
+        }
+        ++refused;
+        if (!problem.isEmpty())
+            err << "line " << row.line << ": " << problem << '\n';
+        for (const Message& m : said)
+            err << "line " << row.line << ": " << ConsoleMessages::line(m) << '\n';
+        if (problem.isEmpty() && said.isEmpty())
+            err << "line " << row.line << ": the record was not stored\n";
+        err.flush();
+    }
+    session.messages().setSink([&](const Message& m) { session.print(m); });
+    if (Status committed = transaction.commit(); !committed) {
+        err << "orvalis-admin: nothing was imported: " << committed.text() << '\n';
+        return ExitFailed;
+    }
+    out << imported << " rows imported, " << refused << " refused\n";
+    return refused > 0 || session.fatal() ? ExitFailed : ExitOk;
+}
+
+int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 3, "delete TABLE FIELD=VALUE");
+    const TableId table = tableArgument(args[1]);
+    const store::TableDef& def = tableDef(table);
+    const qsizetype equals = args[2].indexOf(u'=');
+    if (equals <= 0)
+        throw UsageError{QStringLiteral("delete: \"%1\" is not FIELD=VALUE").arg(args[2])};
+    const QString name = args[2].left(equals).trimmed();
+    const int field = fieldByName(table, name);
+    if (field < 0)
+        throw UsageError{
+            QStringLiteral("delete: %1 has no field called \"%2\"").arg(def.label, name)};
+    const store::FieldDef& fieldDef = def.fields.at(std::size_t(field));
+    const FieldValue wanted = fieldValue(fieldDef, args[2].mid(equals + 1));
+    if (!wanted.error.isEmpty())
+        throw UsageError{QStringLiteral("delete: ") + wanted.error};
+
+    if (!haveRegister(err))
+        return ExitFailed;
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    Context& ctx = session.ctx;
+    const store::Record& buffer = *ctx.state(table).buffer;
+    QStringList positions;
+    const Status read = forEachRecord(ctx, table, [&] {
+        const store::Value v = buffer.value(field);
+        const bool match =
+            fieldDef.isText()
+                ? store::toText(v).compare(store::toText(wanted.value), Qt::CaseInsensitive) == 0
+                : store::toInteger(v) == store::toInteger(wanted.value);
+        if (match)
+            positions << tableObject(table).position(ctx);
+        return true;
+    });
+    if (!read)
+        return ExitFailed;
+    if (positions.isEmpty()) {
+        err << "orvalis-admin: no " << def.label << " record has " << fieldDef.name << '='
+            << fieldText(fieldDef, wanted.value) << '\n';
+        return ExitFailed;
+    }
+    store::Transaction transaction(theRegister());
+    if (!transaction.ok()) {
+        err << "orvalis-admin: the register could not be locked for writing: "
+            << transaction.began().text() << '\n';
+        return ExitFailed;
+    }
+    int deleted = 0;
+    for (const QString& position : positions) {
+        const Status found = tableObject(table).fetchAt(ctx, position);
+        if (found.is(store::ErrorKind::NotFound))
+            continue; // already gone with an earlier record's cascade
+        if (!found || !relationObject(table).remove(ctx)) {
+            transaction.rollback().ok();
+            err << "orvalis-admin: nothing was deleted\n";
+            return ExitFailed;
+        }
+        ++deleted;
+    }
+    if (Status committed = transaction.commit(); !committed) {
+        err << "orvalis-admin: nothing was deleted: " << committed.text() << '\n';
+        return ExitFailed;
+    }
+    out << deleted << ' ' << def.label << (deleted == 1 ? " record" : " records") << " deleted\n";
+    return ExitOk;
+}
+
+int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 1, "check");
+    if (!haveRegister(err))
+        return ExitFailed;
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    const auto problems = checkRegister(session.ctx);
+    if (!problems)
+        return ExitFailed;
+    for (const QString& problem : problems.value())
+        out << problem << '\n';
+    if (problems.value().isEmpty()) {
+        out << "No problems found\n";
+        return ExitOk;
+    }
+    out << problems.value().size()
+        << (problems.value().size() == 1 ? " problem found\n" : " problems found\n");
+    return ExitFailed;
+}
+
+} // namespace
+
+int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    const int code = [&] {
+        if (arguments.isEmpty()) {
+            err << adminUsage();
+            return int(ExitUsage);
+        }
+        const QString command = arguments.front();
+        if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+            command == QLatin1String("help") || arguments.contains(QStringLiteral("--help"))) {
+            out << adminUsage();
+            return int(ExitOk);
+        }
+        try {
+            if (command == QLatin1String("where")) {
+                expectArguments(arguments, 1, "where");
+                out << defaultRegisterLocation() << '\n';
+                return int(ExitOk);
+            }
+            if (command == QLatin1String("seed"))
+                return seedCommand(arguments, out, err);
+            using Command = int (*)(const QStringList&, QTextStream&, QTextStream&);
+            Command run = command == QLatin1String("level")    ? levelCommand
+                          : command == QLatin1String("export") ? exportCommand
+                          : command == QLatin1String("import") ? importCommand
+                          : command == QLatin1String("delete") ? deleteCommand
+                          : command == QLatin1String("check")  ? checkCommand
+                                                               : nullptr;
+            if (!run)
+                throw UsageError{QStringLiteral("unknown command \"%1\" (see orvalis-admin --help)")
+                                     .arg(command)};
+            return run(arguments, out, err);
+        } catch (const UsageError& e) {
+            err << "orvalis-admin: " << e.text << '\n';
+            return int(ExitUsage);
+        }
+    }();
+    out.flush();
+    err.flush();
+    return code;
+}
+
+} // namespace orvalis::tools

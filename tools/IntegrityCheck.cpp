@@ -1,0 +1,96 @@
+#include "tools/IntegrityCheck.h"
+
+#include "tools/RegisterTables.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace orvalis::tools {
+
+namespace {
+
+// The numbers held in one field of every record, with how often each is held.
+store::Result<QHash<qint32, int>> numbers(Context& ctx, TableId table, const qint32& field) {
+    QHash<qint32, int> seen;
+    const store::Status read = forEachRecord(ctx, table, [&] {
+        ++seen[field];
+        return true;
+    });
+    if (!read)
+        return read.error();
+    return seen;
+}
+
+void reportDuplicates(const QHash<qint32, int>& seen, const QString& what, QStringList& problems) {
+    QList<qint32> twice;
+    for (auto it = seen.begin(); it != seen.end(); ++it)
+        if (it.value() > 1 && it.key() != 0)
+            twice.append(it.key());
+    std::sort(twice.begin(), twice.end());
+    for (qint32 number : twice)
+        problems << QStringLiteral("%1 number %2 is held by %3 records")
+                        .arg(what)
+                        .arg(number)
+                        .arg(seen.value(number));
+}
+
+// Number 0 is no number: a record that holds it points nowhere.
+bool exists(const QHash<qint32, int>& seen, qint32 number) {
+    return number != 0 && seen.contains(number);
+}
+
+} // namespace
+
+store::Result<QStringList> checkRegister(Context& ctx) {
+    QStringList problems;
+    const auto projects = numbers(ctx, TableId::Project, ctx.PRO.PROJECTID);
+    if (!projects)
+        return projects.error();
+    const auto tasks = numbers(ctx, TableId::Tasks, ctx.TAS.TASKID);
+    if (!tasks)
+        return tasks.error();
+    const auto employees = numbers(ctx, TableId::Employee, ctx.EMP.EMPLOYEEID);
+    if (!employees)
+        return employees.error();
+    reportDuplicates(projects.value(), QStringLiteral("Project"), problems);
+    reportDuplicates(tasks.value(), QStringLiteral("Task"), problems);
+    reportDuplicates(employees.value(), QStringLiteral("Employee"), problems);
+
+    store::Status read = forEachRecord(ctx, TableId::Tasks, [&] {
+        if (!exists(projects.value(), ctx.TAS.PROJECTID))
+            problems << QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not "
+                                       "exist")
+                            .arg(ctx.TAS.TASKID)
+                            .arg(ctx.TAS.TITLE)
+                            .arg(ctx.TAS.PROJECTID);
+        return true;
+    });
+    if (!read)
+        return read.error();
+    read = forEachRecord(ctx, TableId::Assigned, [&] {
+        if (!exists(tasks.value(), ctx.ASS.TASKID))
+            problems << QStringLiteral("Employee %1 is assigned to task %2, which does not exist")
+                            .arg(ctx.ASS.EMPLOYEEID)
+                            .arg(ctx.ASS.TASKID);
+        if (!exists(employees.value(), ctx.ASS.EMPLOYEEID))
+            problems << QStringLiteral("Task %1 is assigned to employee %2, who does not exist")
+                            .arg(ctx.ASS.TASKID)
+                            .arg(ctx.ASS.EMPLOYEEID);
+        return true;
+    });
+    if (!read)
+        return read.error();
+    read = forEachRecord(ctx, TableId::Phone, [&] {
+        if (!exists(employees.value(), ctx.PHO.EMPLOYEEID))
+            problems << QStringLiteral("A phone number of type \"%1\" belongs to employee %2, who "
+                                       "does not exist")
+                            .arg(ctx.PHO.PHONETYPE)
+                            .arg(ctx.PHO.EMPLOYEEID);
+        return true;
+    });
+    if (!read)
+        return read.error();
+    return problems;
+}
+
+} // namespace orvalis::tools
