@@ -14,11 +14,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -242,16 +242,6 @@ void Calendar::buildWindow() {
     fillYearList();
     fillMonthList();
     showSelection();
-
-    // Enter accepts and Esc leaves, as in any date dialog; the window is not a dialog, so its
-    // default button alone would not answer the keys.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), w);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        const int control = key == Qt::Key_Escape ? cancel_ : ok_;
-        QObject::connect(shortcut, &QShortcut::activated, this,
-                         [this, control] { takeAccepted(control); });
-    }
 }
 
 void Calendar::buildButtons() {
@@ -625,6 +615,21 @@ void Calendar::takeAccepted(int control) {
     } else if (control == today_) {
         select(todayDayNumber());
     }
+}
+
+bool Calendar::takeEvent(QEvent* event) {
+    // Enter accepts and Esc leaves, as in any date dialog: the keys reach the window from
+    // whichever of its controls has the focus, since none of them uses them itself.
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        takeAccepted(ok_);
+    else if (key == Qt::Key_Escape)
+        takeAccepted(cancel_);
+    else
+        return false;
+    return true;
 }
 
 void Calendar::accept() {

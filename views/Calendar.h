@@ -33,6 +33,7 @@ protected:
     void opened() override;
     void takeAccepted(int control) override;
     bool closing() override;
+    bool takeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
