@@ -1,9 +1,9 @@
 #include "app/Glyphs.h"
 
-#include <QIconEngine>
+#include "components/DrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 #include <functional>
 #include <map>
@@ -244,37 +244,6 @@ const std::map<QString, Draw>& glyphs() {
     return table;
 }
 
-class GlyphEngine : public QIconEngine {
-public:
-    explicit GlyphEngine(Draw draw) : draw_(std::move(draw)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.topLeft());
-        const double side = std::min(rect.width(), rect.height());
-        painter->translate((rect.width() - side) / 2, (rect.height() - side) / 2);
-        painter->scale(side / 32.0, side / 32.0);
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(0.35);
-        draw_(*painter, kNavy);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pix(size);
-        pix.fill(Qt::transparent);
-        QPainter painter(&pix);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pix;
-    }
-
-    QIconEngine* clone() const override { return new GlyphEngine(draw_); }
-
-private:
-    Draw draw_;
-};
-
 } // namespace
 
 QIcon glyphIcon(const QString& name) {
@@ -284,7 +253,7 @@ QIcon glyphIcon(const QString& name) {
     auto it = glyphs().find(key);
     if (it == glyphs().end())
         return QIcon();
-    return QIcon(new GlyphEngine(it->second));
+    return drawnIcon([draw = it->second](QPainter& p) { draw(p, kNavy); });
 }
 
 } // namespace orvalis

@@ -1,6 +1,7 @@
 #include "views/Calendar.h"
 
 #include "components/DialogUnits.h"
+#include "components/DrawnIcon.h"
 #include "data/Context.h"
 #include "runtime/DayNumber.h"
 #include "runtime/Picture.h"
@@ -10,11 +11,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
-#include <QIconEngine>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiSubWindow>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -60,37 +60,6 @@ const QColor kDayInk(0xc7, 0x7c, 0x12);
 const QColor kAcceptInk(0x2e, 0x8b, 0x3e);
 const QColor kCancelInk(0xc6, 0x33, 0x2b);
 const QColor kOutline(0x4a, 0x4f, 0x57);
-
-class DrawnIcon : public QIconEngine {
-public:
-    explicit DrawnIcon(Draw draw) : draw_(std::move(draw)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        const double side = std::min(rect.width(), rect.height());
-        painter->translate(rect.x() + (rect.width() - side) / 2,
-                           rect.y() + (rect.height() - side) / 2);
-        painter->scale(side / 32.0, side / 32.0);
-        if (mode == QIcon::Disabled)
-            painter->setOpacity(0.35);
-        draw_(*painter);
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pix(size);
-        pix.fill(Qt::transparent);
-        QPainter painter(&pix);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return pix;
-    }
-
-    QIconEngine* clone() const override { return new DrawnIcon(draw_); }
-
-private:
-    Draw draw_;
-};
 
 // A filled arrow head pointing left (dir -1) or right (dir 1), its tip at x.
 void head(QPainter& p, double x, int dir, double halfHeight, const QColor& ink) {
@@ -182,7 +151,7 @@ QIcon calendarIcon(const QString& name) {
         {"TODAY.ICO", todayLeaf},
     };
     const auto it = icons.find(name.toUpper());
-    return it == icons.end() ? QIcon() : QIcon(new DrawnIcon(it->second));
+    return it == icons.end() ? QIcon() : drawnIcon(it->second);
 }
 
 // The ring laid under the selected cell: a disc that sets the cell's inverted text off from the
