@@ -2,6 +2,7 @@
 #include "components/WindowProcedure.h"
 #include "data/ErrorReporter.h"
 #include "data/TableObject.h"
+#include "support/RegisterRows.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -26,17 +27,6 @@ private:
     QTemporaryDir dir_;
     Context ctx_;
 
-    void add(TableId table, std::initializer_list<store::Value> values) {
-        Context c;
-        TableObject& t = tableObject(table);
-        QVERIFY(t.open(c));
-        int field = 0;
-        for (const auto& v : values)
-            c.state(table).buffer->setValue(field++, v);
-        QVERIFY(t.tryInsert(c).ok());
-        t.close(c);
-    }
-
     static QStringList items(const DropList& list) {
         QStringList out;
         for (int i = 0; i < list.count(); ++i)
@@ -50,9 +40,9 @@ private slots:
         setRegisterLocation(dir_.filePath("register.db"));
         ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
         for (const char* status : {"Open", "Closed", "Active"})
-            add(TableId::Status, {QString(status)});
-        add(TableId::Employee, {qint64(1), qint64(0), "Ann", "", "Zeller"});
-        add(TableId::Employee, {qint64(2), qint64(0), "Bob", "", "Adams"});
+            test::addRow(TableId::Status, {QString(status)});
+        test::addRow(TableId::Employee, {qint64(1), qint64(0), "Ann", "", "Zeller"});
+        test::addRow(TableId::Employee, {qint64(2), qint64(0), "Bob", "", "Adams"});
     }
 
     // The status list in its key's order shows the project's status; a status that no record

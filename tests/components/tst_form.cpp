@@ -2,6 +2,7 @@
 #include "data/ErrorReporter.h"
 #include "data/RelationObject.h"
 #include "runtime/WindowEngine.h"
+#include "support/RegisterRows.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -70,17 +71,6 @@ private:
 
     Context& ctx() { return *ctx_; }
 
-    void add(TableId table, std::initializer_list<store::Value> values) {
-        Context c;
-        TableObject& t = tableObject(table);
-        QVERIFY(t.open(c));
-        int field = 0;
-        for (const auto& v : values)
-            c.state(table).buffer->setValue(field++, v);
-        QVERIFY(t.tryInsert(c).ok());
-        t.close(c);
-    }
-
     // Every project as "id|title|leader|status", read through a Context of its own.
     QStringList projects() {
         Context c;
@@ -135,10 +125,10 @@ private slots:
         messages_ = std::make_unique<test::ScriptedMessages>();
         ctx_ = std::make_unique<Context>();
         caller_ = std::make_unique<Caller>(*ctx_);
-        add(TableId::Status, {QStringLiteral("Open")});
-        add(TableId::Employee, {qint64(7)});
-        add(TableId::Project,
-            {qint64(1), QStringLiteral("Bridge"), qint64(7), qint64(0), qint64(0), "Open"});
+        test::addRow(TableId::Status, {QStringLiteral("Open")});
+        test::addRow(TableId::Employee, {qint64(7)});
+        test::addRow(TableId::Project, {qint64(1), QStringLiteral("Bridge"), qint64(7), qint64(0),
+                                        qint64(0), "Open"});
         QVERIFY(table::Project.open(ctx()));
     }
 

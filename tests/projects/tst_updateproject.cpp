@@ -1,4 +1,5 @@
 #include "projects/UpdateProject.h"
+#include "support/RegisterRows.h"
 
 #include "components/BrowseList.h"
 #include "components/DropList.h"
@@ -50,20 +51,10 @@ private:
 
     Context& ctx() { return *ctx_; }
 
-    void add(TableId table, std::initializer_list<store::Value> values) {
-        Context c;
-        TableObject& t = tableObject(table);
-        QVERIFY(t.open(c));
-        int field = 0;
-        for (const auto& v : values)
-            c.state(table).buffer->setValue(field++, v);
-        QVERIFY(t.tryInsert(c).ok());
-        t.close(c);
-    }
     void addTask(qint64 id, qint64 project, qint64 level, qint64 start, qint64 completion) {
-        add(TableId::Tasks,
-            {id, project, QString("Task %1").arg(id), level, start, qint64(1), completion,
-             QString("Open"), QString("Task %1 of %2").arg(id).arg(project)});
+        test::addRow(TableId::Tasks,
+                     {id, project, QString("Task %1").arg(id), level, start, qint64(1), completion,
+                      QString("Open"), QString("Task %1 of %2").arg(id).arg(project)});
     }
 
     // Every project as "id|title|leader|start|completion|status".
@@ -126,13 +117,13 @@ private slots:
         messages_ = std::make_unique<test::ScriptedMessages>();
         ctx_ = std::make_unique<Context>();
         caller_ = std::make_unique<Caller>(*ctx_);
-        add(TableId::Status, {QString("Open")});
-        add(TableId::Status, {QString("Closed")});
-        add(TableId::Employee, {qint64(1), qint64(0), "Ann", "", "Zeller"});
-        add(TableId::Employee, {qint64(2), qint64(0), "Bob", "", "Adams"});
+        test::addRow(TableId::Status, {QString("Open")});
+        test::addRow(TableId::Status, {QString("Closed")});
+        test::addRow(TableId::Employee, {qint64(1), qint64(0), "Ann", "", "Zeller"});
+        test::addRow(TableId::Employee, {qint64(2), qint64(0), "Bob", "", "Adams"});
         for (qint64 id = 1; id <= 4; ++id)
-            add(TableId::Project, {id, QString("Project %1").arg(id), qint64(2), qint64(100),
-                                   qint64(200), QString("Open")});
+            test::addRow(TableId::Project, {id, QString("Project %1").arg(id), qint64(2),
+                                            qint64(100), qint64(200), QString("Open")});
         addTask(10, 1, 2, 15, 25);
         addTask(11, 1, 1, 10, 20);
         addTask(12, 1, 1, 12, 30);
@@ -367,8 +358,9 @@ private slots:
                      {3, 42, 25, "Raise the deck and paint"}};
         qint64 id = 50;
         for (const auto& t : tasks)
-            add(TableId::Tasks, {id++, qint64(2), QString(t.text), t.level, day + t.start, t.length,
-                                 day + t.start + t.length, QString("Open"), QString(t.text)});
+            test::addRow(TableId::Tasks,
+                         {id++, qint64(2), QString(t.text), t.level, day + t.start, t.length,
+                          day + t.start + t.length, QString("Open"), QString(t.text)});
         ctx().PRO.PROJECTID = 2;
         QVERIFY(table::Project.fetch(ctx(), PRO_ByProjectId).ok());
         ctx().PRO.TITLE = "Harbour footbridge";
