@@ -249,6 +249,7 @@ BrowseList::BrowseList(WindowProcedure& procedure, TableId table, QWidget* paren
     view_ = new BrowseListView(*this);
     model_ = new BrowsePageModel(*this);
     view_->setModel(model_);
+    view_->viewport()->installEventFilter(this);
     view_->setItemDelegate(new IndentDelegate(*this, view_));
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -829,15 +830,15 @@ void BrowseList::highlight(int row) {
     emit highlightMoved();
 }
 
-void BrowseList::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    if (!opened_ || editing())
-        return;
-    const int size = pageSize();
-    if (size != lastPageSize_) {
-        lastPageSize_ = size;
-        fillAround(positionOf(highlighted_), highlighted_);
+bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::Resize && opened_ && !editing()) {
+        const int size = pageSize();
+        if (size != lastPageSize_) {
+            lastPageSize_ = size;
+            fillAround(positionOf(highlighted_), highlighted_);
+        }
     }
+    return QFrame::eventFilter(watched, event);
 }
 
 // ---- what it shows ----

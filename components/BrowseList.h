@@ -156,7 +156,9 @@ signals:
     void listRead();
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    // The page follows the height of the list's viewport, which a list on a hidden tab only
+    // learns when the tab is first shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class BrowseListView;

@@ -287,8 +287,6 @@ void UpdateProject::completeProjectDates() {
 void UpdateProject::tabChanged(int index) {
     if (index == 0)
         completeProjectDates();
-    else if (index == 2)
-        tasks_->resetList(); // the list's page size is known once its tab shows
 }
 
 std::unique_ptr<WindowProcedure> UpdateProject::makeCalendar(const QString& caption, qint32& date) {
