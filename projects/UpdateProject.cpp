@@ -42,8 +42,13 @@ bool CompleteProjectDates(Context& ctx) {
     const bool found = table::ALT.next(ctx).ok() && ALT.PROJECTID == PRO.PROJECTID &&
                        ALT.STARTDATE >= kFirstValidDay && ALT.COMPLETIONDATE >= kFirstValidDay;
     if (!found) {
-        PRO.STARTDATE = todayDayNumber();
-        PRO.COMPLETIONDATE = todayDayNumber();
+        // Without dated tasks the project keeps the dates it has (stored, or typed on this
+        // form): putting today over them would lose a planned date each time the project is
+        // opened or the tab changes. Only a missing date becomes today, for the user to complete.
+        if (PRO.STARTDATE < kFirstValidDay)
+            PRO.STARTDATE = todayDayNumber();
+        if (PRO.COMPLETIONDATE < kFirstValidDay)
+            PRO.COMPLETIONDATE = todayDayNumber();
     } else {
         PRO.STARTDATE = ALT.STARTDATE;
         PRO.COMPLETIONDATE = ALT.COMPLETIONDATE;

@@ -145,25 +145,40 @@ private slots:
         messages_.reset();
     }
 
-    // A changed project takes its dates from its own tasks when its earliest task is dated, and
-    // today's date otherwise; OK stores what the form shows.
+    // A changed project takes its dates from its own tasks when its earliest task is dated;
+    // otherwise it keeps its own dates, and only a missing one becomes today. OK stores what the
+    // form shows.
     void datesFromTasks_data() {
         QTest::addColumn<int>("project");
-        QTest::addColumn<int>("start");
-        QTest::addColumn<int>("completion");
+        QTest::addColumn<bool>("undated");   // the project's own dates are 0
+        QTest::addColumn<int>("start");      // -1: today
+        QTest::addColumn<int>("completion"); // -1: today
         QTest::addColumn<bool>("fromTasks");
-        QTest::newRow("three tasks") << 1 << 10 << 30 << true;
-        QTest::newRow("no tasks, later projects with tasks") << 2 << 0 << 0 << false;
-        QTest::newRow("one task") << 3 << 5 << 50 << true;
-        QTest::newRow("earliest task without start date") << 4 << 0 << 0 << false;
+        QTest::newRow("three tasks") << 1 << false << 10 << 30 << true;
+        QTest::newRow("no tasks, later projects with tasks") << 2 << false << 100 << 200 << false;
+        QTest::newRow("no tasks, no dates") << 2 << true << -1 << -1 << false;
+        QTest::newRow("one task") << 3 << false << 5 << 50 << true;
+        QTest::newRow("earliest task without start date") << 4 << false << 100 << 200 << false;
     }
     void datesFromTasks() {
         QFETCH(int, project);
+        QFETCH(bool, undated);
         QFETCH(int, start);
         QFETCH(int, completion);
         QFETCH(bool, fromTasks);
-        if (!fromTasks)
-            start = completion = today_;
+        if (start < 0)
+            start = today_;
+        if (completion < 0)
+            completion = today_;
+        if (undated) {
+            Context c;
+            QVERIFY(table::Project.open(c));
+            c.PRO.PROJECTID = project;
+            QVERIFY(table::Project.fetch(c, PRO_ByProjectId).ok());
+            c.PRO.STARTDATE = c.PRO.COMPLETIONDATE = 0;
+            QVERIFY(table::Project.tryUpdate(c).ok());
+            table::Project.close(c);
+        }
         QPointer<UpdateProject> form = call(ChangeRecord, project);
         QVERIFY(form && form->isOpen());
         QCOMPARE(form->window()->windowTitle(), QString("Change a project record..."));
@@ -194,7 +209,7 @@ private slots:
     }
 
     // A new project is primed by the form over the table's initial values; coming back to
-    // "General..." derives the dates again.
+    // "General..." looks at the tasks again but keeps the dates the user typed.
     void newProjectPriming() {
         QPointer<UpdateProject> form = call(InsertRecord);
         QVERIFY(form && form->isOpen());
@@ -210,7 +225,7 @@ private slots:
         QVERIFY(form->touched(form->controls().find("?PRO:STARTDATE")));
         sheet(form)->setCurrentIndex(1);
         sheet(form)->setCurrentIndex(0);
-        QCOMPARE(startDate(form)->value(), qint64(today_));
+        QCOMPARE(startDate(form)->value(), qint64(today_ + 3)); // the typed date survives
         QCOMPARE(calcMessage(form), QString("Complete project dates..."));
         QVERIFY(startDate(form)->isEnabled());
 
@@ -219,7 +234,8 @@ private slots:
         QTest::keyClicks(control<QLineEdit>(form, "?PRO:TITLE"), " Road");
         form->pressOk();
         QTRY_COMPARE(outcome_, int(RequestCompleted));
-        QVERIFY(projects().contains(QString("5|New project... Road|1|%1|%1|Closed").arg(today_)));
+        QVERIFY(projects().contains(
+            QString("5|New project... Road|1|%1|%2|Closed").arg(today_ + 3).arg(today_)));
     }
 
     // The leader must be an employee and the status a status code: OK is refused with the
