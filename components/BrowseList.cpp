@@ -13,11 +13,13 @@
 #include <QAbstractButton>
 #include <QAbstractTableModel>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -293,7 +295,14 @@ void BrowseList::addColumn(BrowseColumn column) {
     const int section = int(columns_.size()) - 1;
     model_->setRows({});
     QHeaderView* header = view_->horizontalHeader();
-    header->resizeSection(section, dialogUnitsX(this, columns_.back().width));
+    // A column is never narrower than its heading (set in bold by the styles), so that every
+    // heading can be read; the user can still make it narrower.
+    QFont bold = header->font();
+    bold.setBold(true);
+    const int heading = QFontMetrics(bold).horizontalAdvance(columns_.back().header) +
+                        header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) * 2 +
+                        dialogUnitsX(this, 4);
+    header->resizeSection(section, std::max(dialogUnitsX(this, columns_.back().width), heading));
     header->setSectionResizeMode(section, columns_.back().resizable ? QHeaderView::Interactive
                                                                     : QHeaderView::Fixed);
 }
