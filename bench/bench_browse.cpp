@@ -2,6 +2,7 @@
 // 1,000,000 rows in one run. The list is a page window over keyset reads, so the large table may
 // cost at most twice the small one; prints that ratio and the records each opening read.
 
+#include "RatioReporter.h"
 #include "components/BrowseProcedure.h"
 #include "data/TableObject.h"
 #include "runtime/WindowEngine.h"
@@ -102,16 +103,6 @@ void openAndPage(benchmark::State& bench, int rows) {
         benchmark::Counter(double(reads), benchmark::Counter::kAvgIterations);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +122,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(large.c_str(), openAndPage, 1000000)->MinTime(1.0);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto time = [&](const std::string& name) {

@@ -4,6 +4,7 @@
 // then times a synthetic seed of 10,000 projects x 10 tasks x 3 assignments through
 // orvalis-admin.
 
+#include "RatioReporter.h"
 #include "data/RelationObject.h"
 #include "store/CaseFold.h"
 #include "tasks/ProcessLevels.h"
@@ -220,21 +221,6 @@ void seed(benchmark::State& bench) {
     bench.SetItemsProcessed(bench.iterations() * (10000 + 100000 + 300000));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            seconds[run.benchmark_name()] = run.GetAdjustedRealTime() / 1000.0; // reported in ms
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double of(const std::string& prefix) const {
-        auto it = seconds.lower_bound(prefix);
-        return it != seconds.end() && it->first.compare(0, prefix.size(), prefix) == 0 ? it->second
-                                                                                       : 0.0;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -246,14 +232,14 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     if (passTimes.bare > 0)
         std::printf(
             "\nLevel pass of %d tasks: %.3f s, bare SQLite %.3f s, ratio %.2f (limit 1.5)\n",
             kTasks, passTimes.pass, passTimes.bare, passTimes.pass / passTimes.bare);
-    if (const double s = reporter.of("Seed/"); s > 0)
-        std::printf("Seed of 10,000 projects x 10 tasks x 3 assignments: %.1f s\n", s);
+    if (const double ms = reporter.of("Seed/"); ms > 0)
+        std::printf("Seed of 10,000 projects x 10 tasks x 3 assignments: %.1f s\n", ms / 1000.0);
     return 0;
 }

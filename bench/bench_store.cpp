@@ -2,6 +2,7 @@
 // through the store against a bare SQLite loop writing the same rows in the same transactions.
 // Prints the ratios the store is held to after the usual table.
 
+#include "RatioReporter.h"
 #include "data/Dictionary.h"
 #include "store/CaseFold.h"
 #include "store/Table.h"
@@ -196,17 +197,6 @@ void bareInserts(benchmark::State& bench, int perTransaction) {
     sqlite3_close(db);
 }
 
-// Keeps every run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -236,7 +226,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(insertPairs[1].second.c_str(), bareInserts, 1000)->MinTime(2.0);
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto time = [&](const std::string& name) {
