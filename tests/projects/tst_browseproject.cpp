@@ -1,11 +1,14 @@
 #include "BrowseFixture.h"
 
+#include "components/DropList.h"
 #include "components/ProcedureCatalog.h"
 #include "data/RelationObject.h"
 #include "projects/BrowseProject.h"
+#include "projects/UpdateProject.h"
 #include "runtime/DayNumber.h"
 #include "store/Database.h"
 
+#include <QLineEdit>
 #include <QTabWidget>
 
 using namespace orvalis;
@@ -175,6 +178,62 @@ private slots:
         QTest::keyClicks(list->view(), typed);
         QCOMPARE(column(list), titles);
         QCOMPARE(list->text(list->highlighted(), 0), highlighted);
+        closeAndFinish(browse);
+    }
+
+    // The real project form behind the list: a change saved with the toolbar's "next record"
+    // moves the list on and opens the form on the next project; a new project keeps the number
+    // the list reserved for it.
+    void withTheProjectForm() {
+        RegisterFixture f;
+        addProjects({{"Harbour bridge", 73000, "Open"}, {"Canal lock", 72000, "Open"}});
+        addLeaderAndStatus();
+        {
+            Context c; // the projects' leader must be an employee for the form's checks
+            QVERIFY(table::Project.open(c));
+            table::Project.setOrder(c, PRO_ByProjectId);
+            while (table::Project.next(c)) {
+                c.PRO.PROJECTLEADER = 1;
+                QVERIFY(table::Project.update(c));
+            }
+            table::Project.close(c);
+        }
+        ProcedureCatalog::instance().add(QStringLiteral("UpdateProject"), [](Context& c) {
+            return std::make_unique<UpdateProject>(c);
+        });
+        BrowseProject* browse = start();
+        BrowseList* list = listOf(browse);
+        const auto title = [](WindowProcedure* form) {
+            return form->controls().widget<QLineEdit>(form->controls().find("?PRO:TITLE"));
+        };
+
+        QTest::keyClick(list->view(), Qt::Key_Return, Qt::ControlModifier);
+        auto* form = qobject_cast<UpdateProject*>(browse->innermost());
+        QVERIFY(form);
+        QCOMPARE(title(form)->text(), QString("Canal lock"));
+        title(form)->setFocus();
+        QTest::keyClicks(title(form), " gates");
+        form->post(3009); // the toolbar's "next record"
+        QTRY_VERIFY(browse->innermost() != form);
+        auto* next = qobject_cast<UpdateProject*>(browse->innermost());
+        QVERIFY(next);
+        QCOMPARE(title(next)->text(), QString("Harbour bridge"));
+        next->closeWindow();
+        QTRY_COMPARE(browse->innermost(), browse);
+        QCOMPARE(column(list), (QStringList{"Canal lock gates", "Harbour bridge"}));
+
+        QTest::keyClick(list->view(), Qt::Key_Insert);
+        auto* added = qobject_cast<UpdateProject*>(browse->innermost());
+        QVERIFY(added);
+        QCOMPARE(browse->ctx().PRO.PROJECTID, 3);
+        QCOMPARE(title(added)->text(), QString("New project..."));
+        added->leaderList()->choose(0);
+        added->statusList()->choose(0);
+        added->pressOk();
+        QTRY_COMPARE(browse->innermost(), browse);
+        QCOMPARE(projectCount(), 3);
+        QCOMPARE(list->text(list->highlighted(), 0), QString("New project..."));
+        QCOMPARE(f.messages.titles(), QStringList());
         closeAndFinish(browse);
     }
 
