@@ -127,11 +127,24 @@ void FormProcedure::closeTables() {
     // A new record that was never completed gives its reserved number back.
     if (request() == InsertRecord && response() != RequestCompleted)
         relationObject(table_).cancelInsert(ctx());
+    // A change that was not made leaves the caller's buffer as it was passed: the form edits the
+    // buffer as the user types, and the caller must not find unsaved values there.
+    if (!asCalled_.empty() && response() != RequestCompleted) {
+        store::Record& buffer = *ctx().state(table_).buffer;
+        for (std::size_t i = 0; i < asCalled_.size(); ++i)
+            buffer.setValue(int(i), asCalled_[i]);
+    }
     relationObject(table_).close(ctx());
 }
 
 bool FormProcedure::takeRequest() {
     RelationObject& relation = relationObject(table_);
+    if (request() == ChangeRecord || request() == ViewRecord) {
+        const store::Record& buffer = *ctx().state(table_).buffer;
+        const std::size_t fields = tableObject(table_).def().fields.size();
+        for (std::size_t i = 0; i < fields; ++i)
+            asCalled_.push_back(buffer.value(int(i)));
+    }
     switch (request()) {
     case InsertRecord: {
         // A browse primes the new record and reserves its number before calling the form; starting

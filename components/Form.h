@@ -29,7 +29,8 @@ class DropList;
 // empty required field, unreadable input or a failed field check stops it with the focus on that
 // control), then inserts or changes the record through the relation object, whose failures are
 // shown by the record layer while the form stays open. Cancel, or closing the window, writes
-// nothing and gives back a reserved automatic number. A frame toolbar navigation button (3001,
+// nothing, gives back a reserved automatic number and, for a change or a view, puts the record
+// back into the buffer as the caller passed it. A frame toolbar navigation button (3001,
 // 3005 to 3010) saves as OK does and leaves the button in glo.NavRequest for the caller to move
 // on with.
 //
@@ -134,6 +135,7 @@ private:
     std::vector<DropList*> dropLists_;
     std::vector<DatePicker> pickers_;
     std::vector<int> keptOnInsert_;
+    std::vector<store::Value> asCalled_; // the buffer as the caller passed it (change, view)
     QString titles_[3];
     int ok_ = 0, cancel_ = 0, help_ = 0;
     QString helpTopic_;

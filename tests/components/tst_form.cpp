@@ -250,6 +250,28 @@ private slots:
         QCOMPARE(projects(), after);
     }
 
+    // Leaving a change or a view without saving hands the caller its record back as it passed
+    // it, whatever was typed.
+    void unsavedEditsLeaveTheBuffer_data() {
+        QTest::addColumn<int>("request");
+        QTest::addColumn<bool>("viaOk");
+        QTest::newRow("change, cancelled") << int(ChangeRecord) << false;
+        QTest::newRow("view, OK") << int(ViewRecord) << true;
+    }
+    void unsavedEditsLeaveTheBuffer() {
+        QFETCH(int, request);
+        QFETCH(bool, viaOk);
+        readProject(1);
+        QPointer<SampleForm> form = call(request);
+        QVERIFY(form && form->isOpen());
+        type(entry(form, "?PRO:TITLE"), "Road");
+        QCOMPARE(ctx().PRO.TITLE, QString("Road"));
+        viaOk ? form->pressOk() : form->pressCancel();
+        QTRY_COMPARE(outcome_, int(RequestCancelled));
+        QCOMPARE(ctx().PRO.TITLE, QString("Bridge"));
+        QCOMPARE(projects(), QStringList{"1|Bridge|7|Open"});
+    }
+
     // Cancelling a new record gives its reserved number back: the next insert gets it again.
     void cancelledInsertGivesBackItsNumber() {
         QPointer<SampleForm> form = call(InsertRecord);
