@@ -371,6 +371,19 @@ bool IniFile::removeKey(const QString& section, const QString& key) {
     if (!removed) {
         return true;
     }
+    // A section left with nothing in it (no keys, no comments) goes too, so that a key written
+    // into a new section and removed again leaves the file as it was.
+    if (const Section* found = doc.find(section); found && found->entries.isEmpty()) {
+        const qsizetype header = found->lastEntryLine;
+        qsizetype next = header + 1;
+        while (next < doc.lines.size() && doc.lines.at(next).trimmed().isEmpty()) {
+            ++next;
+        }
+        if (next == doc.lines.size() || doc.lines.at(next).trimmed().startsWith(u'[')) {
+            doc.lines.removeAt(header);
+            doc.index();
+        }
+    }
     return save(m_path, doc);
 }
 

@@ -46,7 +46,8 @@ public:
     // Writes several keys of one section in a single replacement of the file, so a reader never
     // sees some of them without the others. All or nothing: one bad name or value writes none.
     bool writeStrings(const QString& section, const QList<std::pair<QString, QString>>& entries);
-    // Removes the key's line; true when the key is gone afterwards (also when it never existed).
+    // Removes the key's line, and the section's header when nothing else is left in it; true
+    // when the key is gone afterwards (also when it never existed).
     bool removeKey(const QString& section, const QString& key);
 
 private:

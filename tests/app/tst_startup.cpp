@@ -127,7 +127,7 @@ private slots:
             QCOMPARE(profileBytes(), before);
         } else {
             const IniFile after(Paths::userProfile());
-            QVERIFY(!after.hasKey("Desktop", "DragFullWindows"));
+            QVERIFY(!after.hasSection("Desktop")); // not even an empty header is left
             QCOMPARE(after.readString("other", "x"), before.isEmpty() ? QString() : "1");
         }
     }

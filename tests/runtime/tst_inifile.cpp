@@ -377,6 +377,34 @@ private slots:
         QCOMPARE(readBytes(file()), QByteArray("[Main]\nYPos=3\nMaximize=No\nWidth=300\n"));
     }
 
+    // A key written into a new section and removed again leaves the file as it was; a section
+    // that still holds something keeps its header.
+    void removingTheLastKey_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("section added at the end")
+            << QByteArray("[Other]\nA=1\n") << QByteArray("[Other]\nA=1\n");
+        QTest::newRow("no file before") << QByteArray() << QByteArray();
+        QTest::newRow("empty section before another")
+            << QByteArray("[Desktop]\nK=1\n\n[Other]\nA=1\n") << QByteArray("\n[Other]\nA=1\n");
+        QTest::newRow("a comment keeps the section")
+            << QByteArray("[Desktop]\n; mine\nK=1\n") << QByteArray("[Desktop]\n; mine\n");
+        QTest::newRow("another key keeps the section")
+            << QByteArray("[Desktop]\nK=1\nL=2\n") << QByteArray("[Desktop]\nL=2\n");
+    }
+    void removingTheLastKey() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFile::remove(file());
+        if (!before.isEmpty())
+            writeBytes(file(), before);
+        IniFile ini(file());
+        if (!ini.hasKey("Desktop", "K"))
+            QVERIFY(ini.writeString("Desktop", "K", "1"));
+        QVERIFY(ini.removeKey("Desktop", "K"));
+        QCOMPARE(readBytes(file()), after);
+    }
+
     void seesChangesMadeElsewhere() {
         writeBytes(file(), "[S]\nK=1\n");
         const IniFile ini(file());
