@@ -21,12 +21,13 @@ class WindowProcedure;
 // shown as it stands, never as another record's entry.
 //
 // The list reads the table through its table object record by record in the key's order, up to
-// kMaxEntries records (a drop-down is for short code tables, not for whole registers), and puts
-// the table's buffer and position back as they were afterwards.
+// kMaxEntries records (enough for every employee of a large firm, while a damaged or absurd
+// register cannot stall the form), and puts the table's buffer and position back as they were
+// afterwards.
 class DropList : public QComboBox {
     Q_OBJECT
 public:
-    static constexpr int kMaxEntries = 500;
+    static constexpr int kMaxEntries = 20000;
 
     // `source` is the table the entries come from; its buffer is never changed.
     DropList(WindowProcedure& procedure, TableId source, QWidget* parent = nullptr);
