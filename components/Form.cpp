@@ -10,11 +10,13 @@
 #include "styling/WindowStyle.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextCursor>
 
 namespace orvalis {
 
@@ -64,10 +66,32 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
                 acceptControl(control);
         });
     } else if (auto* text = qobject_cast<QPlainTextEdit*>(w)) {
-        // A memo has no moment of leaving worth waiting for: the buffer follows the typing.
-        connect(text, &QPlainTextEdit::textChanged, this, [this, control] {
+        // A memo has no moment of leaving worth waiting for: the buffer follows the typing. It
+        // holds no more than its field does, so nothing typed is cut off unseen when it is saved.
+        const int limit = tableObject(table_).def().fields.at(std::size_t(field)).size;
+        connect(text, &QPlainTextEdit::textChanged, this, [this, control, text, limit] {
             if (taking_)
                 return;
+            QString all = text->toPlainText();
+            if (const int overflow = int(all.size()) - limit; overflow > 0) {
+                // What was just typed or pasted before the cursor is refused, as an entry
+                // refuses characters beyond its length.
+                int at = text->textCursor().position();
+                if (at >= overflow) {
+                    all.remove(at - overflow, overflow);
+                    at -= overflow;
+                } else {
+                    all.truncate(limit);
+                    at = std::min(at, limit);
+                }
+                taking_ = true;
+                text->setPlainText(all);
+                taking_ = false;
+                QTextCursor cursor = text->textCursor();
+                cursor.setPosition(at);
+                text->setTextCursor(cursor);
+                QApplication::beep();
+            }
             if (Binding* found = binding(control))
                 takeValue(*found);
         });

@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace orvalis;
 
@@ -192,6 +195,23 @@ private slots:
         QTRY_COMPARE(outcome_, int(RequestCompleted));
         QVERIFY(projects().contains(
             QString("%1|Project %1|2|%2|%3|Open").arg(project).arg(start).arg(completion)));
+    }
+
+    // The description holds at most its 1,000 characters: more typed or pasted is refused where
+    // it was put, instead of being cut off the end unseen when the project is saved.
+    void descriptionStopsAtItsSize() {
+        QPointer<UpdateProject> form = call(ChangeRecord, 2);
+        auto* memo = control<QPlainTextEdit>(form, "?PRO:DESCRIPTION");
+        const QString full = QString(500, 'a') + QString(500, 'z');
+        memo->setPlainText(full);
+        QTextCursor cursor = memo->textCursor();
+        cursor.setPosition(500);
+        memo->setTextCursor(cursor);
+        memo->insertPlainText("pasted");
+        QCOMPARE(memo->toPlainText(), full);
+        QCOMPARE(memo->textCursor().position(), 500);
+        QCOMPARE(ctx().PRO.DESCRIPTION, full);
+        form->pressCancel();
     }
 
     // The task list holds the project's tasks only, by level and then start date.
