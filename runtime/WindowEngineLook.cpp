@@ -187,9 +187,15 @@ void watchTabColours(QWidget* page, const QColor& ink) {
 }
 
 QString buttonSheet(const QColor& ink) {
-    QString sheet = QStringLiteral("background: transparent; border: none; padding: 2px;");
+    QString sheet = QStringLiteral("* { background: transparent; border: none; padding: 2px;");
     if (ink.isValid())
         sheet += QStringLiteral(" color: %1;").arg(ink.name());
+    // A button that cannot be used must look so, whatever ink the style gave it.
+    const QColor faded = ink.isValid() ? ink : QColor(Qt::black);
+    sheet += QStringLiteral(" } *:disabled { color: rgba(%1, %2, %3, 40%); }")
+                 .arg(faded.red())
+                 .arg(faded.green())
+                 .arg(faded.blue());
     return sheet;
 }
 

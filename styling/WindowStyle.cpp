@@ -243,6 +243,8 @@ void realignButtonImages(WindowControls& window, const StyleSettings& settings) 
         picture->setGeometry(place);
         if (window.hidden(n + 1000) != window.hidden(n))
             window.setHidden(n + 1000, window.hidden(n));
+        // The picture is part of the button's face: it fades with a button that cannot be used.
+        picture->setEnabled(button->isEnabled());
     }
 }
 

@@ -50,7 +50,7 @@ void WindowStyler::watchControls() {
             watched_[n] = w;
         } else if (kind == ControlKind::Button || kind == ControlKind::Check ||
                    kind == ControlKind::Radio) {
-            // A button that moves, resizes, hides or shows takes its picture along.
+            // A button that moves, resizes, hides, shows or is disabled takes its picture along.
             w->installEventFilter(this);
             watched_[n] = w;
         }
@@ -95,6 +95,7 @@ bool WindowStyler::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Move:
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
+    case QEvent::EnabledChange:
         if (watched != controls_.window())
             realignButtonImages(controls_);
         break;

@@ -525,6 +525,10 @@ private slots:
         QVERIFY(w.hidden(close + 1000));
         w.widget(close)->show();
         QVERIFY(!w.hidden(close + 1000));
+        w.widget(close)->setEnabled(false); // and the picture fades with a disabled button
+        QVERIFY(!w.widget(close + 1000)->isEnabled());
+        w.widget(close)->setEnabled(true);
+        QVERIFY(w.widget(close + 1000)->isEnabled());
 
         // Realigning by hand after the window moved its controls.
         w.widget(close)->setGeometry(5, 5, 90, 30);
