@@ -124,7 +124,13 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    bool open() {
+    // Seeding writes a new register; every other command works on one that exists, so that a
+    // mistyped ORVALIS_DATA does not quietly make an empty register.
+    enum Missing { RefuseIfMissing, CreateIfMissing };
+
+    bool open(Missing missing = RefuseIfMissing) {
+        if (missing == RefuseIfMissing && !haveRegister(err_))
+            return false;
         for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
                            TableId::State, TableId::Employee, TableId::Phone, TableId::ALT}) {
             if (!relationObject(id).open(ctx) || fatal_)
@@ -192,7 +198,7 @@ int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
 
     Session session(err);
-    if (!session.open())
+    if (!session.open(Session::CreateIfMissing))
         return ExitFailed;
     QElapsedTimer timer;
     timer.start();
@@ -227,8 +233,6 @@ int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 2, "level PROJECTID");
     const int projectId = countArgument(QStringLiteral("PROJECTID"), args[1], 1);
-    if (!haveRegister(err))
-        return ExitFailed;
     Session session(err);
     if (!session.open())
         return ExitFailed;
@@ -248,8 +252,6 @@ int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 2, "export TABLE");
     const TableId table = tableArgument(args[1]);
-    if (!haveRegister(err))
-        return ExitFailed;
     Session session(err);
     if (!session.open())
         return ExitFailed;
@@ -317,8 +319,6 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         return ExitFailed;
     }
 
-    if (!haveRegister(err))
-        return ExitFailed;
     Session session(err);
     if (!session.open())
         return ExitFailed;
@@ -400,8 +400,6 @@ int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!wanted.error.isEmpty())
         throw UsageError{QStringLiteral("delete: ") + wanted.error};
 
-    if (!haveRegister(err))
-        return ExitFailed;
     Session session(err);
     if (!session.open())
         return ExitFailed;
@@ -453,8 +451,6 @@ int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 1, "check");
-    if (!haveRegister(err))
-        return ExitFailed;
     Session session(err);
     if (!session.open())
         return ExitFailed;

@@ -214,13 +214,13 @@ void Calendar::buildWindow() {
 }
 
 void Calendar::buildButtons() {
-    struct Spec {
+    struct PickerButton {
         const char* useLabel;
         const char* icon;
         const char* tip;
         int* number;
     };
-    const Spec specs[] = {
+    const PickerButton buttons[] = {
         {"?OKBUTTON", "Check.ico", "Accept date.", &ok_},
         {"?CANCEL", "XSMALL.ICO", "Exit without date.", &cancel_},
         {"?PREVIOUSYEAR", "YRMINUS.ICO", "Previous year.", &previousYear_},
@@ -234,7 +234,7 @@ void Calendar::buildButtons() {
         {"?TODAYBUTTON", "TODAY.ICO", "Today's date.", &today_},
     };
     WindowControls& c = controls();
-    for (const Spec& s : specs) {
+    for (const PickerButton& s : buttons) {
         auto* button = c.create<QPushButton>(ControlKind::Button, QString::fromLatin1(s.useLabel));
         *s.number = c.number(button);
         c.setIcon(*s.number, calendarIcon(QString::fromLatin1(s.icon)));
