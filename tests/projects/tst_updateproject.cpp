@@ -1,5 +1,6 @@
 #include "projects/UpdateProject.h"
 #include "support/RegisterRows.h"
+#include "support/ShippedStyle.h"
 
 #include "components/BrowseList.h"
 #include "components/DropList.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -377,12 +377,7 @@ private slots:
     // The three tabs under the Basic3 style; with ORVALIS_LOOK_DIR set they are saved for people
     // to look at.
     void screenshots() {
-        StyleSettings& s = styleSettings();
-        const StyleSettings saved = s;
-        s = StyleSettings();
-        s.ININAME = qEnvironmentVariable("ORVALIS_TEST_SOURCE") + "/styling/Style.Ini";
-        s.COLORDEPTH = 3;
-        loadStyleSet(s, "Basic3", false);
+        const test::ShippedStyle style(3);
         // A project as people keep it.
         const qint32 day = *dayNumber(2026, 3, 2);
         const struct {
@@ -416,7 +411,6 @@ private slots:
                 QVERIFY(shots.last().save(dir + "/updateproject-" + tab + ".png"));
             }
         }
-        s = saved;
         QVERIFY(shots[0] != shots[1]);
         QVERIFY(shots[1] != shots[2]);
     }

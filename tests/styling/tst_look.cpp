@@ -3,6 +3,7 @@
 // look at (docs/images/vestoria-*.png).
 
 #include "SampleWindows.h"
+#include "support/ShippedStyle.h"
 
 #include "styling/StyleFile.h"
 #include "styling/WindowStyler.h"
@@ -18,12 +19,7 @@ using namespace orvalis;
 namespace {
 
 void renderLook(const QString& setName, QImage* out) {
-    StyleSettings& s = styleSettings();
-    const StyleSettings saved = s;
-    s = StyleSettings();
-    s.ININAME = qEnvironmentVariable("ORVALIS_TEST_SOURCE") + "/styling/Style.Ini";
-    s.COLORDEPTH = setName.isEmpty() ? 0 : setName.right(1).toInt();
-    loadStyleSet(s, "Basic" + QString::number(s.COLORDEPTH), false);
+    const test::ShippedStyle style(setName.isEmpty() ? 0 : setName.right(1).toInt());
 
     std::unique_ptr<QMainWindow> frame(test::makeFrame());
     std::unique_ptr<QWidget> browse(test::makeBrowse());
@@ -50,7 +46,6 @@ void renderLook(const QString& setName, QImage* out) {
     p.drawPixmap(10, 50, browse->grab());
     p.drawPixmap(530, 50, form->grab());
     p.end();
-    s = saved;
     *out = sheet;
 }
 

@@ -1,6 +1,7 @@
 // Drives the date picker's real window, opened by a form-like caller whose date field has the
 // focus, the way the update forms open it.
 
+#include "support/ShippedStyle.h"
 #include "views/Calendar.h"
 
 #include "components/DialogUnits.h"
@@ -409,12 +410,7 @@ private slots:
     // Under a style that colours the texts, the marked day still stands out from the others.
     // With ORVALIS_LOOK_DIR set, the picture is saved there (docs/images/calendar.png).
     void styledLook() {
-        StyleSettings& s = styleSettings();
-        const StyleSettings saved = s;
-        s = StyleSettings();
-        s.ININAME = qEnvironmentVariable("ORVALIS_TEST_SOURCE") + "/styling/Style.Ini";
-        s.COLORDEPTH = 3;
-        loadStyleSet(s, "Basic3", false);
+        const test::ShippedStyle style(3);
         QMdiArea area;
         area.resize(420, 340);
         area.show();
@@ -428,7 +424,6 @@ private slots:
         QVERIFY(c.textColor(other) != DefaultColor); // the style has coloured the days
         QCOMPARE(c.textColor(marked), c.textColor(other) ^ 0xFFFFFF);
         const QImage look = picker->subWindow()->grab().toImage();
-        s = saved;
         const QString dir = qEnvironmentVariable("ORVALIS_LOOK_DIR");
         if (!dir.isEmpty())
             QVERIFY(look.save(dir + "/calendar.png"));
