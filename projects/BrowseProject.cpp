@@ -3,11 +3,11 @@
 #include "components/DialogUnits.h"
 #include "components/Help.h"
 #include "components/ProcedureCatalog.h"
+#include "components/WindowButton.h"
 #include "data/TableObject.h"
 #include "runtime/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -33,15 +33,6 @@ BrowseColumn column(const QString& header, ProjectField field, int width, const 
     c.headerAlignment = alignment;
     c.indent = alignment == Qt::AlignLeft ? 2 : 0;
     return c;
-}
-
-QPushButton* addButton(WindowControls& controls, const QString& useLabel, const QString& text,
-                       QStyle::StandardPixmap icon) {
-    auto* button = controls.create<QPushButton>(ControlKind::Button, useLabel);
-    button->setText(text);
-    button->setMinimumSize(dialogUnitsX(button, 45), dialogUnitsY(button, 14));
-    controls.setIcon(controls.number(button), QApplication::style()->standardIcon(icon));
-    return button;
 }
 
 } // namespace
@@ -95,12 +86,12 @@ void BrowseProject::buildWindow() {
     list->addOrder({PRO_BYDATE, int(ProjectField::STARTDATE), 0, {}});
     list->addOrder({PRO_BYSTATUS, int(ProjectField::STATUS), 0, {}});
 
-    QPushButton* insert = addButton(c, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"),
-                                    QStyle::SP_FileDialogNewFolder);
-    QPushButton* change = addButton(c, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"),
-                                    QStyle::SP_FileDialogContentsView);
-    QPushButton* remove =
-        addButton(c, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"), QStyle::SP_TrashIcon);
+    QPushButton* insert = addWindowButton(c, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"),
+                                          QStyle::SP_FileDialogNewFolder);
+    QPushButton* change = addWindowButton(c, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"),
+                                          QStyle::SP_FileDialogContentsView);
+    QPushButton* remove = addWindowButton(c, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"),
+                                          QStyle::SP_TrashIcon);
     for (QPushButton* hidden : {insert, change, remove})
         hidden->hide();
 
@@ -123,14 +114,16 @@ void BrowseProject::buildWindow() {
         list->setFocus();
     });
 
-    QPushButton* tasks = addButton(c, QStringLiteral("?BROWSETASKS"), QStringLiteral(" Tasks"),
-                                   QStyle::SP_FileDialogDetailedView);
-    QPushButton* close = addButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                   QStyle::SP_DialogCloseButton);
-    QPushButton* help =
-        addButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
-    QPushButton* timeLine = addButton(c, QStringLiteral("?VIEWTIMELINEBUTTON"),
-                                      QStringLiteral("Time line"), QStyle::SP_FileDialogInfoView);
+    QPushButton* tasks =
+        addWindowButton(c, QStringLiteral("?BROWSETASKS"), QStringLiteral(" Tasks"),
+                        QStyle::SP_FileDialogDetailedView);
+    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
+                                         QStyle::SP_DialogCloseButton);
+    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
+                                        QStyle::SP_DialogHelpButton);
+    QPushButton* timeLine =
+        addWindowButton(c, QStringLiteral("?VIEWTIMELINEBUTTON"), QStringLiteral("Time line"),
+                        QStyle::SP_FileDialogInfoView);
 
     auto* outer = new QVBoxLayout(w);
     outer->addWidget(sheet_, 1);

@@ -2,11 +2,11 @@
 
 #include "components/DialogUnits.h"
 #include "components/Help.h"
+#include "components/WindowButton.h"
 #include "data/TableObject.h"
 #include "runtime/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -31,17 +31,6 @@ BrowseList* addStatusList(WindowProcedure& procedure, QWidget* window) {
     list->addColumn(status);
     list->addOrder({STS_KEYSTATUS, int(StatusField::STATUS), 0, {}});
     return list;
-}
-
-QPushButton* addButton(WindowProcedure& procedure, const QString& useLabel, const QString& text,
-                       QStyle::StandardPixmap icon = QStyle::StandardPixmap(-1)) {
-    auto* button = procedure.controls().create<QPushButton>(ControlKind::Button, useLabel);
-    button->setText(text);
-    button->setMinimumSize(dialogUnitsX(button, 45), dialogUnitsY(button, 14));
-    if (icon != QStyle::StandardPixmap(-1))
-        procedure.controls().setIcon(procedure.controls().number(button),
-                                     QApplication::style()->standardIcon(icon));
-    return button;
 }
 
 void layOut(QWidget* window, BrowseList* list, const QList<QPushButton*>& buttons) {
@@ -77,16 +66,19 @@ void BrowseStatus::buildWindow() {
     QWidget* w = window();
     w->setWindowTitle(QStringLiteral("Browse the status file..."));
     w->setProperty("helpTopic", QStringLiteral("~BrowseStatus"));
-    QPushButton* insert = addButton(*this, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"));
-    QPushButton* change = addButton(*this, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"));
-    QPushButton* remove = addButton(*this, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"));
+    QPushButton* insert =
+        addWindowButton(controls(), QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"));
+    QPushButton* change =
+        addWindowButton(controls(), QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"));
+    QPushButton* remove =
+        addWindowButton(controls(), QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"));
     for (QPushButton* hidden : {insert, change, remove})
         hidden->hide();
     BrowseList* list = addStatusList(*this, w);
-    QPushButton* close = addButton(*this, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                   QStyle::SP_DialogCloseButton);
-    QPushButton* help = addButton(*this, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                  QStyle::SP_DialogHelpButton);
+    QPushButton* close = addWindowButton(controls(), QStringLiteral("?CLOSE"),
+                                         QStringLiteral("Close"), QStyle::SP_DialogCloseButton);
+    QPushButton* help = addWindowButton(controls(), QStringLiteral("?HELP"), QStringLiteral("Help"),
+                                        QStyle::SP_DialogHelpButton);
     layOut(w, list, {close, help});
 
     WindowControls& c = controls();
@@ -128,12 +120,12 @@ void SelectStatus::buildWindow() {
     w->setWindowTitle(QStringLiteral("Select a status record..."));
     w->setProperty("helpTopic", QStringLiteral("~SelectStatus"));
     BrowseList* list = addStatusList(*this, w);
-    QPushButton* select = addButton(*this, QStringLiteral("?SELECT:2"), QStringLiteral("&Select"),
-                                    QStyle::SP_DialogApplyButton);
-    QPushButton* close = addButton(*this, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                   QStyle::SP_DialogCloseButton);
-    QPushButton* help = addButton(*this, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                  QStyle::SP_DialogHelpButton);
+    QPushButton* select = addWindowButton(controls(), QStringLiteral("?SELECT:2"),
+                                          QStringLiteral("&Select"), QStyle::SP_DialogApplyButton);
+    QPushButton* close = addWindowButton(controls(), QStringLiteral("?CLOSE"),
+                                         QStringLiteral("Close"), QStyle::SP_DialogCloseButton);
+    QPushButton* help = addWindowButton(controls(), QStringLiteral("?HELP"), QStringLiteral("Help"),
+                                        QStyle::SP_DialogHelpButton);
     layOut(w, list, {select, close, help});
 
     WindowControls& c = controls();

@@ -4,13 +4,13 @@
 #include "components/DialogUnits.h"
 #include "components/DropList.h"
 #include "components/PictureSpinBox.h"
+#include "components/WindowButton.h"
 #include "data/TableObject.h"
 #include "projects/StatusLists.h"
 #include "runtime/DayNumber.h"
 #include "runtime/WindowEngine.h"
 #include "views/Calendar.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -219,20 +219,12 @@ void UpdateProject::buildWindow() {
     tasksLayout->addWidget(tasks_);
 
     // Buttons.
-    const auto button = [&](const QString& useLabel, const QString& text,
-                            QStyle::StandardPixmap icon) {
-        auto* b = c.create<QPushButton>(ControlKind::Button, useLabel);
-        b->setText(text);
-        b->setMinimumSize(dialogUnitsX(b, 45), dialogUnitsY(b, 14));
-        c.setIcon(c.number(b), QApplication::style()->standardIcon(icon));
-        return b;
-    };
-    QPushButton* ok =
-        button(QStringLiteral("?OK"), QStringLiteral("OK"), QStyle::SP_DialogApplyButton);
-    QPushButton* cancel =
-        button(QStringLiteral("?CANCEL"), QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton);
-    QPushButton* help =
-        button(QStringLiteral("?HELP"), QStringLiteral("Help"), QStyle::SP_DialogHelpButton);
+    QPushButton* ok = addWindowButton(c, QStringLiteral("?OK"), QStringLiteral("OK"),
+                                      QStyle::SP_DialogApplyButton);
+    QPushButton* cancel = addWindowButton(c, QStringLiteral("?CANCEL"), QStringLiteral("Cancel"),
+                                          QStyle::SP_DialogCancelButton);
+    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
+                                        QStyle::SP_DialogHelpButton);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(ok);
