@@ -1,4 +1,5 @@
 #include "components/BrowseList.h"
+#include "data/Requests.h"
 
 #include "components/BrowseEditor.h"
 #include "components/DialogUnits.h"
@@ -29,21 +30,6 @@
 namespace orvalis {
 
 namespace {
-
-// Toolbar buttons of the frame that a list acts on.
-enum ToolbarButton {
-    ToolInsert = 3001,
-    ToolChange = 3002,
-    ToolDelete = 3003,
-    ToolSelect = 3004,
-    ToolLast = 3005,
-    ToolFirst = 3006,
-    ToolPageDown = 3007,
-    ToolPageUp = 3008,
-    ToolNext = 3009,
-    ToolPrevious = 3010,
-    ToolLocate = 3011,
-};
 
 bool sameKeyValue(const store::Value& a, const store::Value& b, bool caseInsensitive) {
     if (a.index() != b.index())
