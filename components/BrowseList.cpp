@@ -1,5 +1,4 @@
 #include "components/BrowseList.h"
-#include "data/Requests.h"
 
 #include "components/BrowseEditor.h"
 #include "components/DialogUnits.h"
@@ -7,6 +6,7 @@
 #include "components/UpdateHook.h"
 #include "components/WindowProcedure.h"
 #include "data/RelationObject.h"
+#include "data/Requests.h"
 #include "data/TableObject.h"
 #include "runtime/MessageService.h"
 #include "runtime/WindowEngine.h"
@@ -28,11 +28,6 @@
 #include <cmath>
 
 namespace orvalis {
-
-namespace {
-
-
-} // namespace
 
 // The rows of the page on screen.
 class BrowsePageModel : public QAbstractTableModel {
