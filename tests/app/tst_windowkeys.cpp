@@ -99,6 +99,7 @@ private slots:
 
     void init() {
         static int n = 0;
+        home_.forget();
         setRegisterLocation(home_.path() + QString("/register%1.db").arg(++n));
         messages_ = std::make_unique<test::ScriptedMessages>();
         test::addRow(TableId::Status, {QStringLiteral("Open")});
@@ -278,6 +279,27 @@ private slots:
         QCOMPARE(form && form->isOpen(), stays);
         QCOMPARE(frame && frame->isOpen(), stays);
         QCOMPARE(storedTitle(1), stored);
+        messages_->answers = {ButtonNo};
+        test::closeFrame(frame);
+    }
+
+    // A form called from a browse in the frame opens beside it, wholly inside the frame.
+    void formOpensBesideItsCaller() {
+        QPointer<Main> frame = test::openFrame();
+        QVERIFY(frame);
+        frame->frame()->resize(900, 640);
+        frame->choose(Main::BrowseProjects);
+        auto* area = frame->frame()->findChild<QMdiArea*>();
+        auto* browse = dynamic_cast<BrowseProject*>(WindowProcedure::of(area->activeSubWindow()));
+        QVERIFY(browse);
+        browse->subWindow()->move(area->viewport()->width() - 120, 40);
+        QTRY_VERIFY(browse->browse()->rows() > 0);
+        browse->browse()->takeAccepted(ToolChange);
+        QPointer<WindowProcedure> form = browse->innermost();
+        QVERIFY(form && form != browse && form->subWindow());
+        const QRect placed = form->subWindow()->geometry();
+        QVERIFY(area->viewport()->rect().contains(placed));
+        QVERIFY(placed.top() > browse->subWindow()->y());
         messages_->answers = {ButtonNo};
         test::closeFrame(frame);
     }
