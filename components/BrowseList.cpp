@@ -8,7 +8,7 @@
 #include "data/RelationObject.h"
 #include "data/TableObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>

@@ -5,7 +5,7 @@
 #include "components/PictureSpinBox.h"
 #include "data/RelationObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 #include "styling/WindowStyle.h"
 

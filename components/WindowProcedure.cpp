@@ -4,8 +4,8 @@
 #include "data/ErrorReporter.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
-#include "runtime/WindowPlacement.h"
+#include "runtime/window/WindowEngine.h"
+#include "runtime/window/WindowPlacement.h"
 #include "styling/WindowStyler.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,7 @@
 #include "components/ProcedureCatalog.h"
 #include "components/WindowButton.h"
 #include "data/TableObject.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "components/Help.h"
 #include "components/WindowButton.h"
 #include "data/TableObject.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QHBoxLayout>
