@@ -9,7 +9,7 @@
 #include "data/Requests.h"
 #include "data/TableObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>

@@ -1,7 +1,7 @@
 #include "components/BrowseProcedure.h"
 
 #include "data/Context.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/WindowStyle.h"
 
 namespace orvalis {

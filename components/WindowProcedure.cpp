@@ -7,8 +7,8 @@
 #include "data/TableObject.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
-#include "runtime/WindowPlacement.h"
+#include "runtime/window/WindowEngine.h"
+#include "runtime/window/WindowPlacement.h"
 #include "styling/WindowStyler.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,7 @@
 
 #include "components/ProcedureCatalog.h"
 #include "components/WindowDeclaration.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QTabWidget>

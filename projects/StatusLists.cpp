@@ -1,7 +1,7 @@
 #include "projects/StatusLists.h"
 
 #include "components/WindowDeclaration.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 namespace orvalis {
