@@ -14,6 +14,7 @@
 #include "views/ViewTimeLine.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTest>
@@ -310,6 +311,11 @@ void TimeLineTest::titleAndHeadings() {
     ViewTimeLine* p = openTimeLine(day(2003, 3, 3), day(2003, 3, 25));
     QCOMPARE(p->window()->windowTitle(), QStringLiteral("Task time line..."));
     QCOMPARE(p->category(), 4);
+    // Its help topic is a subject of the help file.
+    QCOMPARE(p->window()->property("helpTopic").toString(), QStringLiteral("~ViewTimeLine"));
+    QFile help(qEnvironmentVariable("ORVALIS_TEST_SOURCE") + "/app/PROJECT.html");
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    QVERIFY(help.readAll().contains("<a name=\"ViewTimeLine\">"));
     const TimeLineModel* model = p->model();
     QCOMPARE(model->headerData(0, Qt::Horizontal, TimeLineModel::GroupHeadingRole).toString(),
              QStringLiteral("Task Title"));
