@@ -79,6 +79,7 @@ void ViewTimeLine::buildWindow() {
             model_ = new TimeLineModel(grid_);
             grid_->setModel(model_);
             list_ = c.add(ControlKind::List, grid_, useLabel);
+            c.setBackground(list_, TimeLineBackground);
             grid_->setAccessibleName(QStringLiteral("Task time line"));
             continue;
         }
