@@ -105,14 +105,13 @@ void ViewTimeLine::buildWindow() {
     auto* next = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), w);
     for (QShortcut* s : {previous, next})
         s->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(previous, &QShortcut::activated, this, [this] {
-        if (!controls().disabled(back_))
-            takeAccepted(back_);
-    });
-    connect(next, &QShortcut::activated, this, [this] {
-        if (!controls().disabled(up_))
-            takeAccepted(up_);
-    });
+    connect(previous, &QShortcut::activated, this, [this] { step(false, false); });
+    connect(next, &QShortcut::activated, this, [this] { step(true, false); });
+
+    // Tab goes the way the controls lie: the list, the arrows, then Close.
+    QWidget::setTabOrder(grid_, c.widget(back_));
+    QWidget::setTabOrder(c.widget(back_), c.widget(up_));
+    QWidget::setTabOrder(c.widget(up_), c.widget(close_));
 
     auto* outer = new QVBoxLayout(w);
     outer->addWidget(grid_, 1);
@@ -149,12 +148,14 @@ void ViewTimeLine::fill() {
     }
 }
 
-void ViewTimeLine::step(bool forward) {
+void ViewTimeLine::step(bool forward, bool byArrow) {
     if (!(forward ? month_->stepForward() : month_->stepBack()))
         return;
     model_->clear();
     enableArrows();
     fill();
+    if (!byArrow)
+        return;
     // The focus stays on the arrow pressed; once it is disabled, on the other one.
     QWidget* pressed = controls().widget(forward ? up_ : back_);
     QWidget* other = controls().widget(forward ? back_ : up_);
@@ -170,9 +171,9 @@ void ViewTimeLine::takeAccepted(int control) {
     if (control == close_) {
         closeWindow();
     } else if (control == back_) {
-        step(false);
+        step(false, true);
     } else if (control == up_) {
-        step(true);
+        step(true, true);
     } else if (control == 3013) {
         showHelp(kHelpTopic);
     }
@@ -185,6 +186,15 @@ bool ViewTimeLine::takeEvent(QEvent* event) {
     if (key->key() == Qt::Key_Escape) {
         closeWindow();
         return true;
+    }
+    // Enter presses the button that has the focus (the window has no default button).
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const int focused = controls().number(QApplication::focusWidget());
+        if (focused == close_ || focused == back_ || focused == up_) {
+            takeAccepted(focused);
+            return true;
+        }
+        return false;
     }
     if (key->key() == Qt::Key_F1) {
         showHelp(kHelpTopic);

@@ -38,7 +38,9 @@ protected:
 private:
     void fill();
     void enableArrows();
-    void step(bool forward);
+    // Shows the next or previous month when the arrow allows it; an arrow pressed keeps the
+    // focus (a keyboard shortcut leaves it where it is).
+    void step(bool forward, bool byArrow);
 
     qint32 projectId_ = 0;
     std::optional<TimeLineMonth> month_;

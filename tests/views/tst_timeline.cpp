@@ -3,6 +3,7 @@
 
 #include "data/FaultyBackend.h"
 #include "projects/BrowseFixture.h"
+#include "support/ShippedStyle.h"
 
 #include "data/Context.h"
 #include "data/TableObject.h"
@@ -176,6 +177,8 @@ private slots:
     void months_data();
     void months();
     void titleAndHeadings();
+    void styledAsAWindow_data();
+    void styledAsAWindow();
     void keyboardAndPlacement();
     void readErrorKeepsRowsRead();
 };
@@ -332,6 +335,26 @@ void TimeLineTest::titleAndHeadings() {
     closeAndFinish(p);
 }
 
+// The list takes the list colour of the window category's style; its day cells keep their own.
+void TimeLineTest::styledAsAWindow_data() {
+    QTest::addColumn<int>("colourDepth");
+    QTest::addColumn<qint32>("listBackground");
+    QTest::newRow("styling off") << 0 << kList;
+    QTest::newRow("Basic3") << 3 << qint32(16776957); // its Window category's ListColor
+}
+
+void TimeLineTest::styledAsAWindow() {
+    QFETCH(int, colourDepth);
+    QFETCH(qint32, listBackground);
+    ShippedStyle style(colourDepth);
+    RegisterFixture fixture;
+    addTasks({{"Survey", 1, day(2003, 3, 10), day(2003, 3, 12)}});
+    ViewTimeLine* p = openTimeLine(day(2003, 3, 3), day(2003, 3, 25));
+    QCOMPARE(p->controls().background(p->controls().find("?LIST1")), listBackground);
+    QCOMPARE(shown(p->model(), 0), expected({"Survey", days(10, "xxx"), kSalmon}));
+    closeAndFinish(p);
+}
+
 void TimeLineTest::keyboardAndPlacement() {
     RegisterFixture fixture;
     addTasks({{"Survey", 1, day(2003, 3, 10), day(2003, 5, 12)}});
@@ -346,10 +369,15 @@ void TimeLineTest::keyboardAndPlacement() {
     QCOMPARE(p->model()->monthHeading(), QStringLiteral("April  2003"));
     QTest::keyClick(p->grid(), Qt::Key_PageUp, Qt::ControlModifier);
     QCOMPARE(p->model()->monthHeading(), QStringLiteral("March  2003"));
+    QVERIFY(p->grid()->hasFocus());
 
-    // Stepping by the arrow keeps the focus on the arrow until it is disabled.
+    // Tab reaches the arrows; Enter presses the one with the focus, which keeps the focus until
+    // it is disabled.
     QAbstractButton* up = arrow(p, true);
-    QTest::mouseClick(up, Qt::LeftButton);
+    QTest::keyClick(p->grid(), Qt::Key_Tab);
+    QTRY_VERIFY(up->hasFocus());
+    QTest::keyClick(up, Qt::Key_Return);
+    QCOMPARE(p->model()->monthHeading(), QStringLiteral("April  2003"));
     QTRY_VERIFY(up->hasFocus());
     QTest::mouseClick(up, Qt::LeftButton);
     QVERIFY(!up->isEnabled());
