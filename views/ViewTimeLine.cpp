@@ -1,8 +1,7 @@
 #include "views/ViewTimeLine.h"
 
-#include "components/DialogUnits.h"
 #include "components/Help.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/Context.h"
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
@@ -13,11 +12,8 @@
 #include "views/TimeLineModel.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QPushButton>
 #include <QShortcut>
-#include <QVBoxLayout>
 
 namespace orvalis {
 
@@ -25,80 +21,59 @@ namespace {
 
 const QString kHelpTopic = QStringLiteral("~ViewTimeLine");
 
-// The window's controls, in control order.
-struct ControlRow {
-    const char* useLabel;
-    ControlKind kind;
-    const char* text;
-    const char* tip;
-};
-constexpr ControlRow kControls[] = {
-    {"?LIST1", ControlKind::List, "", ""},
-    {"?CLOSEBUTTON", ControlKind::Button, "Close", "Close the time line"},
-    {"?BACKMONTH", ControlKind::Button, "", "Previous month"},
-    {"?UPMONTH", ControlKind::Button, "", "Next month"},
-};
-
 } // namespace
 
 ViewTimeLine::ViewTimeLine(Context& ctx)
-    : WindowProcedure(ctx, QStringLiteral("ViewTimeLine"), CategoryWindow) {}
-
-bool ViewTimeLine::openTables() {
-    if (!table::Project.open(ctx()))
-        return false;
-    if (!table::Tasks.open(ctx())) {
-        table::Project.close(ctx());
-        return false;
-    }
-    return true;
+    : WindowProcedure(ctx, QStringLiteral("ViewTimeLine"), CategoryWindow) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Task time line...");
+    d.tables = {TableId::Project, TableId::Tasks};
+    d.helpTopic = kHelpTopic;
+    d.font = QStringLiteral("MS Sans Serif");
+    d.width = 430;
+    d.height = 220;
+    d.minWidth = 300;
+    d.minHeight = 170;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?LIST1", .kind = ControlKind::List,
+         .make = [this](QWidget* parent) { return makeGrid(parent); }},
+        {.useLabel = "?CLOSEBUTTON", .kind = ControlKind::Button, .text = "Close",
+         .tip = "Close the time line", .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?BACKMONTH", .kind = ControlKind::Button, .flags = Leading,
+         .tip = "Previous month", .icon = QStyle::SP_ArrowLeft},
+        {.useLabel = "?UPMONTH", .kind = ControlKind::Button, .flags = Leading,
+         .tip = "Next month", .icon = QStyle::SP_ArrowRight},
+    };
+    // clang-format on
+    declare(std::move(d));
 }
 
-void ViewTimeLine::closeTables() {
-    table::Tasks.close(ctx());
-    table::Project.close(ctx());
+QWidget* ViewTimeLine::makeGrid(QWidget* parent) {
+    grid_ = new TimeLineGrid(parent);
+    model_ = new TimeLineModel(grid_);
+    grid_->setModel(model_);
+    return grid_;
 }
 
 void ViewTimeLine::buildWindow() {
+    WindowProcedure::buildWindow();
     const auto& PRO = ctx().PRO;
     projectId_ = PRO.PROJECTID;
     month_.emplace(PRO.STARTDATE, PRO.COMPLETIONDATE, todayDayNumber());
 
     QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Task time line..."));
-    w->setProperty("helpTopic", kHelpTopic);
-    QFont font = w->font();
-    font.setFamily(QStringLiteral("MS Sans Serif"));
-    w->setFont(font);
     WindowControls& c = controls();
+    list_ = declared(QStringLiteral("?LIST1"));
+    close_ = declared(QStringLiteral("?CLOSEBUTTON"));
+    back_ = declared(QStringLiteral("?BACKMONTH"));
+    up_ = declared(QStringLiteral("?UPMONTH"));
+    c.setBackground(list_, TimeLineBackground);
 
-    for (const ControlRow& row : kControls) {
-        const QString useLabel = QString::fromLatin1(row.useLabel);
-        if (row.kind == ControlKind::List) {
-            grid_ = new TimeLineGrid(w);
-            model_ = new TimeLineModel(grid_);
-            grid_->setModel(model_);
-            list_ = c.add(ControlKind::List, grid_, useLabel);
-            c.setBackground(list_, TimeLineBackground);
-            grid_->setAccessibleName(QStringLiteral("Task time line"));
-            continue;
-        }
-        QPushButton* button = *row.text
-                                  ? addWindowButton(c, useLabel, QString::fromLatin1(row.text),
-                                                    QStyle::SP_DialogCloseButton)
-                                  : c.create<QPushButton>(ControlKind::Button, useLabel);
-        button->setToolTip(QString::fromLatin1(row.tip));
-        button->setAccessibleName(*row.text ? QString::fromLatin1(row.text)
-                                            : QString::fromLatin1(row.tip));
-        acceptOnClick(c.number(button));
-    }
-    close_ = c.find(QStringLiteral("?CLOSEBUTTON"));
-    back_ = c.find(QStringLiteral("?BACKMONTH"));
-    up_ = c.find(QStringLiteral("?UPMONTH"));
-    c.setIcon(back_, QApplication::style()->standardIcon(QStyle::SP_ArrowLeft));
-    c.setIcon(up_, QApplication::style()->standardIcon(QStyle::SP_ArrowRight));
-    for (int arrow : {back_, up_})
-        c.widget(arrow)->setMinimumSize(dialogUnitsX(w, 20), dialogUnitsY(w, 14));
+    // Tab goes the way the controls lie: the list, the arrows, then Close.
+    QWidget::setTabOrder(grid_, c.widget(back_));
+    QWidget::setTabOrder(c.widget(back_), c.widget(up_));
+    QWidget::setTabOrder(c.widget(up_), c.widget(close_));
 
     // The months also step from the keyboard wherever the focus is in the window.
     auto* previous = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), w);
@@ -107,22 +82,6 @@ void ViewTimeLine::buildWindow() {
         s->setContext(Qt::WidgetWithChildrenShortcut);
     connect(previous, &QShortcut::activated, this, [this] { step(false, false); });
     connect(next, &QShortcut::activated, this, [this] { step(true, false); });
-
-    // Tab goes the way the controls lie: the list, the arrows, then Close.
-    QWidget::setTabOrder(grid_, c.widget(back_));
-    QWidget::setTabOrder(c.widget(back_), c.widget(up_));
-    QWidget::setTabOrder(c.widget(up_), c.widget(close_));
-
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(grid_, 1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(c.widget(back_));
-    row->addWidget(c.widget(up_));
-    row->addStretch();
-    row->addWidget(c.widget(close_));
-    outer->addLayout(row);
-    w->setMinimumSize(dialogUnitsX(w, 300), dialogUnitsY(w, 170));
-    w->resize(dialogUnitsX(w, 430), dialogUnitsY(w, 220));
 
     enableArrows();
     fill();
@@ -174,8 +133,8 @@ void ViewTimeLine::takeAccepted(int control) {
         step(false, true);
     } else if (control == up_) {
         step(true, true);
-    } else if (control == 3013) {
-        showHelp(kHelpTopic);
+    } else {
+        takeDeclaredButton(control);
     }
 }
 

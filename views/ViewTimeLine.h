@@ -28,14 +28,13 @@ public:
     TimeLineGrid* grid() const { return grid_; }
 
 protected:
-    bool openTables() override;
-    void closeTables() override;
     void buildWindow() override;
     void opened() override;
     void takeAccepted(int control) override;
     bool takeEvent(QEvent* event) override;
 
 private:
+    QWidget* makeGrid(QWidget* parent);
     void fill();
     void enableArrows();
     // Shows the next or previous month when the arrow allows it; an arrow pressed keeps the
