@@ -705,7 +705,9 @@ bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
             fillAround(positionOf(highlighted_), highlighted_, Load::IfMoved);
         }
     }
-    if (watched == procedure_.window() && event->type() == QEvent::Close && !endEdit()) {
+    // The event's type first: the window's last events (its deferred deletion) may come after
+    // the procedure has gone.
+    if (event->type() == QEvent::Close && watched == procedure_.window() && !endEdit()) {
         event->ignore();
         return true;
     }
