@@ -159,7 +159,6 @@ void monthSteps(benchmark::State& bench) {
     fill();
     using Clock = std::chrono::steady_clock;
     Clock::duration timeLine{}, barely{};
-    std::size_t same = 0;
     for (auto _ : bench) {
         const auto t0 = Clock::now();
         month.stepForward();
@@ -172,7 +171,8 @@ void monthSteps(benchmark::State& bench) {
         const auto t2 = Clock::now();
         timeLine += t1 - t0;
         barely += t2 - t1;
-        same += forward.size() + back.size();
+        if (int(forward.size()) != taskCount() || int(back.size()) != taskCount())
+            bench.SkipWithError("the bare program did not read every task");
         benchmark::DoNotOptimize(model.rows().data());
     }
     // The two programs agree on the rows of the month shown last.
