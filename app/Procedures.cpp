@@ -6,6 +6,7 @@
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
 #include "views/Calendar.h"
+#include "views/ViewProcedures.h"
 
 namespace orvalis {
 
@@ -22,6 +23,7 @@ void registerProcedures() {
     catalog.add(kDatePickerName, [](Context& ctx) { return std::make_unique<Calendar>(ctx); });
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
+    registerViewProcedures();
 }
 
 } // namespace orvalis

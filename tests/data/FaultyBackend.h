@@ -17,6 +17,8 @@ public:
 
     // Called before each write with the physical table; a failure is returned instead of writing.
     std::function<store::Status(Op, const QString& table)> beforeWrite;
+    // Called before each ordered read; a failure is returned instead of reading.
+    std::function<store::Status(const QString& table)> beforeSeek;
     // Called after each ordered read that found a record.
     std::function<void(const QString& table, store::Seek)> afterSeek;
     // Called before each outermost begin; a failure is returned instead of beginning.
@@ -43,6 +45,9 @@ public:
     store::Result<store::Row> seek(int table, int key, store::Seek how,
                                    const store::Values& keyValues, int components,
                                    qint64 row) override {
+        if (beforeSeek)
+            if (store::Status s = beforeSeek(names_.value(table)); !s)
+                return s;
         store::Result<store::Row> found = inner_.seek(table, key, how, keyValues, components, row);
         if (found && afterSeek)
             afterSeek(names_.value(table), how);
