@@ -411,9 +411,10 @@ void Calendar::fillMonthList() {
 }
 
 void Calendar::opened() {
-    // The picker keeps its own size; only its position comes back from the INI file.
+    // The picker keeps its own size and opens next to its field.
     if (QMdiSubWindow* sub = subWindow())
         sub->adjustSize();
+    placeBesideField();
     // The grid is drawn once the styling has given the cells their colours, which the mark
     // inverts.
     rebuild();
@@ -561,7 +562,7 @@ bool Calendar::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    return WindowProcedure::eventFilter(watched, event);
+    return DatePicker::eventFilter(watched, event);
 }
 
 void Calendar::takeAccepted(int control) {
