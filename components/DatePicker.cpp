@@ -20,8 +20,8 @@ void DatePicker::placeBesideField() {
     if (!placed)
         return;
     // A small fixed window gains nothing from filling the frame.
-    const Qt::WindowFlags flags =
-        Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (QMdiSubWindow* sub = subWindow())
         sub->setWindowFlags(Qt::SubWindow | flags);
     else
