@@ -15,6 +15,7 @@
 #include "projects/UpdateProject.h"
 #include "runtime/DayNumber.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
@@ -479,6 +480,9 @@ private slots:
         QVERIFY(a);
         QCOMPARE(a->text(QAccessible::Name), name);
         QCOMPARE(a->text(QAccessible::Description), description);
+        // A list's item view takes the focus, so a screen reader meets the name there.
+        for (auto* view : w->findChildren<QAbstractItemView*>())
+            QCOMPARE(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name), name);
     }
 };
 
