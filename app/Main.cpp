@@ -241,6 +241,11 @@ void Main::buildToolBar() {
         button->setIcon(glyphIcon(QString::fromLatin1(b.icon)));
         button->setToolTip(QString::fromLatin1(b.tip));
         button->setStatusTip(QString::fromLatin1(b.tip));
+        // A picture alone says nothing to a screen reader; the tip names the button, or its
+        // picture's name where it has no tip (Cut, Copy, Paste).
+        const QString icon = QString::fromLatin1(b.icon).toLower();
+        button->setAccessibleName(*b.tip ? QString::fromLatin1(b.tip)
+                                         : icon.left(1).toUpper() + icon.mid(1));
         button->setAutoRaise(true);
         // The focus stays in the child window the button acts on.
         button->setFocusPolicy(Qt::NoFocus);
@@ -256,6 +261,9 @@ void Main::buildToolBar() {
     prompt->setContentsMargins(8, 0, 8, 0);
     toolBar_->addWidget(prompt);
     c.addAt(PromptControl, ControlKind::Prompt, prompt, QStringLiteral("?PROMPT1"), bar);
+    // The button that shows the buttons a narrow frame has no room for.
+    if (auto* more = toolBar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More toolbar buttons"));
 }
 
 void Main::updateProcedureItems() {

@@ -2,6 +2,7 @@
 
 #include "components/WindowProcedure.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -14,8 +15,8 @@ namespace orvalis {
 class DatePicker : public WindowProcedure {
     Q_OBJECT
 public:
-    DatePicker(Context& ctx, QString name, int category)
-        : WindowProcedure(ctx, std::move(name), category) {}
+    // The field the picker is for is the one that has the focus when it is made.
+    DatePicker(Context& ctx, QString name, int category);
 
     // What to pick: the window's caption and the variable holding the day number it opens on and
     // receives on acceptance. Set before the call; `date` must outlive the picker.
@@ -24,11 +25,21 @@ public:
         date_ = &date;
     }
     const QString& caption() const { return caption_; }
+    // The field the picker opens next to; by default the one that had the focus when it was made.
+    void setField(QWidget* field) { field_ = field; }
 
 protected:
     qint32& date() { return date_ ? *date_ : spare_; }
 
+    // Opens the window next to its field: below it, above it where the room below is too small,
+    // beside it where neither fits; always wholly inside the frame (or the screen). The window
+    // has no maximise button and refuses to be maximised. Call it once the window is open.
+    void placeBesideField();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QPointer<QWidget> field_;
     QString caption_;
     qint32* date_ = nullptr;
     qint32 spare_ = 0;

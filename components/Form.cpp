@@ -572,6 +572,8 @@ void FormProcedure::openPicker(const DatePicker& picker) {
     std::unique_ptr<WindowProcedure> calendar = makeCalendar(picker.caption, date);
     if (!calendar)
         return;
+    if (auto* datePicker = qobject_cast<orvalis::DatePicker*>(calendar.get()))
+        datePicker->setField(controls().widget(picker.control));
     QPointer<FormProcedure> self(this);
     call(std::move(calendar), NoRequest, [self, field, before](int) {
         if (!self)

@@ -6,6 +6,7 @@
 #include "components/WindowProcedure.h"
 #include "runtime/Picture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -254,10 +255,15 @@ void WindowBuilder::build(WindowProcedure& procedure, const WindowDeclaration& d
         w->setAccessibleName(name);
     }
     // A list is named by its window's title, which a form sets by request once it opens.
+    // So is the item view inside it, which is what takes the focus and what a screen reader meets.
     const auto nameLists = [lists](const QString& title) {
-        for (QWidget* list : lists)
-            if (list)
-                list->setAccessibleName(title);
+        for (QWidget* list : lists) {
+            if (!list)
+                continue;
+            list->setAccessibleName(title);
+            for (auto* view : list->findChildren<QAbstractItemView*>())
+                view->setAccessibleName(title);
+        }
     };
     nameLists(window->windowTitle());
     QObject::connect(window, &QWidget::windowTitleChanged, window, nameLists);

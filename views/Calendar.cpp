@@ -2,6 +2,7 @@
 
 #include "components/DialogUnits.h"
 #include "components/DrawnIcon.h"
+#include "components/WindowDeclaration.h"
 #include "data/Context.h"
 #include "runtime/DayNumber.h"
 #include "runtime/Picture.h"
@@ -178,6 +179,38 @@ private:
     QColor fill_ = QColor(0x2b, 0x55, 0x97);
 };
 
+// The picker's buttons: use label, picture and tip, in the order they are made.
+struct PickerButton {
+    const char* useLabel;
+    const char* icon;
+    const char* tip;
+};
+const PickerButton kButtons[] = {
+    {"?OKBUTTON", "Check.ico", "Accept date."},
+    {"?CANCEL", "XSMALL.ICO", "Exit without date."},
+    {"?PREVIOUSYEAR", "YRMINUS.ICO", "Previous year."},
+    {"?NEXTYEAR", "YRPLUS.ICO", "Next year."},
+    {"?PREVIOUSMONTH", "MOMINUS.ICO", "Previous month."},
+    {"?NEXTMONTH", "MOPLUS.ICO", "Next month."},
+    {"?PREVIOUSWEEK", "WKMINUS.ICO", "Previous week."},
+    {"?NEXTWEEK", "WKPLUS.ICO", "Next week."},
+    {"?PREVIOUSDAY", "DYMINUS.ICO", "Previous Day."},
+    {"?NEXTDAY", "DYPLUS.ICO", "Next day."},
+    {"?TODAYBUTTON", "TODAY.ICO", "Today's date."},
+};
+
+QString cellLabel(int cell, int cells) {
+    return cell == 1       ? QStringLiteral("?FIRSTDAY")
+           : cell == cells ? QStringLiteral("?LASTDAY")
+                           : QStringLiteral("?DV:LOCDAY_%1").arg(cell);
+}
+
+QWidget* sunkenPanel(QWidget* parent, QFrame::Shape shape) {
+    auto* panel = new QFrame(parent);
+    panel->setFrameStyle(shape | QFrame::Sunken);
+    return panel;
+}
+
 } // namespace
 
 Calendar::Calendar(Context& ctx, QString caption, qint32& date) : Calendar(ctx) {
@@ -189,6 +222,49 @@ Calendar::Calendar(Context& ctx) : DatePicker(ctx, QStringLiteral("Calendar"), C
     // once the call starts, the caller's window is disabled and its focus is gone.
     if (QWidget* current = QApplication::focusWidget())
         current->setProperty("touched", true);
+
+    // Every control is placed by the picker itself on its grid of dialog units (buildWindow).
+    WindowDeclaration d;
+    d.font = QStringLiteral("MS Sans Serif");
+    for (const PickerButton& b : kButtons)
+        d.controls.push_back({.useLabel = QString::fromLatin1(b.useLabel),
+                              .kind = ControlKind::Button,
+                              .flags = SelfPlaced,
+                              .tip = QString::fromLatin1(b.tip)});
+    const char* const headings[][2] = {{"?SU", "Su"}, {"?MO", "Mo"}, {"?TU", "Tu"}, {"?WE", "We"},
+                                       {"?TH", "Th"}, {"?FR", "Fr"}, {"?SA", "Sa"}};
+    for (const auto& heading : headings)
+        d.controls.push_back({.useLabel = QString::fromLatin1(heading[0]),
+                              .kind = ControlKind::String,
+                              .text = QString::fromLatin1(heading[1]),
+                              .flags = SelfPlaced});
+    // The strip the headings lie on.
+    d.controls.push_back({.useLabel = "?OFFSET", .kind = ControlKind::Region, .flags = SelfPlaced});
+    for (int cell = 1; cell <= kCells; ++cell)
+        d.controls.push_back({.useLabel = cellLabel(cell, kCells),
+                              .kind = ControlKind::String,
+                              .flags = SelfPlaced});
+    // clang-format off
+    const ControlDeclaration rest[] = {
+        {.useLabel = "?PANEL4", .kind = ControlKind::Panel, .flags = SelfPlaced,
+         .make = [](QWidget* parent) { return sunkenPanel(parent, QFrame::StyledPanel); }},
+        {.useLabel = "?DROPYEAR", .kind = ControlKind::Combo, .flags = SelfPlaced, .tip = "Year",
+         .make = [](QWidget* parent) { return new QComboBox(parent); }},
+        {.useLabel = "?DROPMONTH", .kind = ControlKind::Combo, .flags = SelfPlaced, .tip = "Month",
+         .make = [](QWidget* parent) { return new QComboBox(parent); }},
+        {.useLabel = "?ELLIPSE", .kind = ControlKind::Panel, .flags = SelfPlaced,
+         .make = [](QWidget* parent) { return new Ring(parent); }},
+        {.useLabel = "?LASTDATE", .kind = ControlKind::String, .flags = SelfPlaced},
+        {.useLabel = "?PANEL2", .kind = ControlKind::Panel, .flags = SelfPlaced,
+         .make = [](QWidget* parent) { return sunkenPanel(parent, QFrame::StyledPanel); }},
+        {.useLabel = "?PANEL3", .kind = ControlKind::Panel, .flags = SelfPlaced,
+         .make = [](QWidget* parent) { return sunkenPanel(parent, QFrame::VLine); }},
+        // Takes the clicks over the grid; the cells themselves let them through.
+        {.useLabel = "?DATESREGION", .kind = ControlKind::Region, .flags = SelfPlaced},
+    };
+    // clang-format on
+    d.controls.insert(d.controls.end(), std::begin(rest), std::end(rest));
+    declare(std::move(d));
 }
 
 // ---- opening ----
@@ -198,11 +274,9 @@ void Calendar::buildWindow() {
     if (selected_ < FirstDayNumber || selected_ > LastDayNumber)
         selected_ = todayDayNumber();
 
+    DatePicker::buildWindow();
     QWidget* w = window();
     w->setWindowTitle(caption());
-    QFont font = w->font();
-    font.setFamily(QStringLiteral("MS Sans Serif"));
-    w->setFont(font);
     controls().setBackground(0, 0xC0C0C0);
 
     buildButtons();
@@ -213,33 +287,18 @@ void Calendar::buildWindow() {
 }
 
 void Calendar::buildButtons() {
-    struct PickerButton {
-        const char* useLabel;
-        const char* icon;
-        const char* tip;
-        int* number;
-    };
-    const PickerButton buttons[] = {
-        {"?OKBUTTON", "Check.ico", "Accept date.", &ok_},
-        {"?CANCEL", "XSMALL.ICO", "Exit without date.", &cancel_},
-        {"?PREVIOUSYEAR", "YRMINUS.ICO", "Previous year.", &previousYear_},
-        {"?NEXTYEAR", "YRPLUS.ICO", "Next year.", &nextYear_},
-        {"?PREVIOUSMONTH", "MOMINUS.ICO", "Previous month.", &previousMonth_},
-        {"?NEXTMONTH", "MOPLUS.ICO", "Next month.", &nextMonth_},
-        {"?PREVIOUSWEEK", "WKMINUS.ICO", "Previous week.", &previousWeek_},
-        {"?NEXTWEEK", "WKPLUS.ICO", "Next week.", &nextWeek_},
-        {"?PREVIOUSDAY", "DYMINUS.ICO", "Previous Day.", &previousDay_},
-        {"?NEXTDAY", "DYPLUS.ICO", "Next day.", &nextDay_},
-        {"?TODAYBUTTON", "TODAY.ICO", "Today's date.", &today_},
-    };
+    int* const numbers[] = {
+        &ok_,           &cancel_,   &previousYear_, &nextYear_, &previousMonth_, &nextMonth_,
+        &previousWeek_, &nextWeek_, &previousDay_,  &nextDay_,  &today_};
     WindowControls& c = controls();
-    for (const PickerButton& s : buttons) {
-        auto* button = c.create<QPushButton>(ControlKind::Button, QString::fromLatin1(s.useLabel));
-        *s.number = c.number(button);
-        c.setIcon(*s.number, calendarIcon(QString::fromLatin1(s.icon)));
-        button->setToolTip(QString::fromLatin1(s.tip));
+    for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+        const int number = declared(QString::fromLatin1(kButtons[i].useLabel));
+        *numbers[i] = number;
+        c.setIcon(number, calendarIcon(QString::fromLatin1(kButtons[i].icon)));
+        QWidget* button = c.widget(number);
+        // Square picture buttons, smaller than a window's text buttons.
+        button->setMinimumSize(0, 0);
         button->setFocusPolicy(Qt::TabFocus);
-        acceptOnClick(*s.number);
     }
     c.setDefault(ok_, true);
 }
@@ -252,10 +311,13 @@ void Calendar::buildGrid() {
     const auto dluY = [w](int pixels) {
         return int(std::ceil(pixels * 8.0 / QFontMetrics(w->font()).height()));
     };
+    const auto widget = [this, &c](const QString& useLabel) {
+        return c.widget(declared(useLabel));
+    };
 
     // The drop-down boxes and their row, first to know how tall the row is.
-    auto* dropYear = new QComboBox(w);
-    auto* dropMonth = new QComboBox(w);
+    auto* dropYear = static_cast<QComboBox*>(widget(QStringLiteral("?DROPYEAR")));
+    auto* dropMonth = static_cast<QComboBox*>(widget(QStringLiteral("?DROPMONTH")));
     const int comboHeight = std::max(dropYear->sizeHint().height(), py(12));
     const int margin = 4;
     gridOrigin_ = QPoint(margin + 5, margin + dluY(comboHeight) + 3 + 12);
@@ -268,11 +330,9 @@ void Calendar::buildGrid() {
     QFont headingFont(QStringLiteral("Courier New"), 8);
     headingFont.setStyleHint(QFont::TypeWriter);
     headingFont.setBold(true);
-    const char* const headings[][2] = {{"?SU", "Su"}, {"?MO", "Mo"}, {"?TU", "Tu"}, {"?WE", "We"},
-                                       {"?TH", "Th"}, {"?FR", "Fr"}, {"?SA", "Sa"}};
+    const char* const headings[] = {"?SU", "?MO", "?TU", "?WE", "?TH", "?FR", "?SA"};
     for (int col = 0; col < 7; ++col) {
-        auto* label = c.create<QLabel>(ControlKind::String, QString::fromLatin1(headings[col][0]));
-        label->setText(QString::fromLatin1(headings[col][1]));
+        auto* label = static_cast<QLabel*>(widget(QString::fromLatin1(headings[col])));
         label->setFont(headingFont);
         label->setAlignment(Qt::AlignCenter);
         const int x = gridOrigin_.x() + col * kCellPitchX;
@@ -280,31 +340,25 @@ void Calendar::buildGrid() {
                            py(9));
     }
 
-    // The strip the headings lie on.
-    auto* offset = c.create<QWidget>(ControlKind::Region, QStringLiteral("?OFFSET"));
+    QWidget* offset = widget(QStringLiteral("?OFFSET"));
     offset->setGeometry(page.left(), page.top(), page.width(), py(11));
     offset->setAttribute(Qt::WA_TransparentForMouseEvents);
     offset->lower();
 
     // The day cells, in reading order.
+    firstCell_ = declared(cellLabel(1, kCells));
     for (int cell = 1; cell <= kCells; ++cell) {
-        const QString useLabel = cell == 1        ? QStringLiteral("?FIRSTDAY")
-                                 : cell == kCells ? QStringLiteral("?LASTDAY")
-                                                  : QStringLiteral("?DV:LOCDAY_%1").arg(cell);
-        auto* label = c.create<QLabel>(ControlKind::String, useLabel);
+        auto* label = c.widget<QLabel>(cellControl(cell));
         label->setAlignment(Qt::AlignCenter);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         const QPoint o = cellOrigin(cell);
         label->setGeometry(px(o.x()), py(o.y()), px(o.x() + kCellWidth) - px(o.x()),
                            py(o.y() + kCellHeight) - py(o.y()));
-        if (cell == 1)
-            firstCell_ = c.number(label);
     }
 
-    auto* panel4 = c.create<QFrame>(ControlKind::Panel, QStringLiteral("?PANEL4"));
-    panel4->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    QWidget* panel4 = widget(QStringLiteral("?PANEL4"));
     panel4->setGeometry(page);
-    c.setBackground(c.number(panel4), 0xFFFFFF);
+    c.setBackground(declared(QStringLiteral("?PANEL4")), 0xFFFFFF);
     panel4->lower();
 
     dropYear->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -312,15 +366,11 @@ void Calendar::buildGrid() {
     dropMonth->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     dropMonth->setMinimumContentsLength(2);
     const int comboTop = py(margin);
-    c.add(ControlKind::Combo, dropYear, QStringLiteral("?DROPYEAR"));
-    c.add(ControlKind::Combo, dropMonth, QStringLiteral("?DROPMONTH"));
     dropMonth->setGeometry(page.left(), comboTop, dropMonth->sizeHint().width(), comboHeight);
     dropYear->setGeometry(dropMonth->geometry().right() + 1 + px(3), comboTop,
                           dropYear->sizeHint().width(), comboHeight);
     dropYear_ = dropYear;
     dropMonth_ = dropMonth;
-    dropYear->setToolTip(QStringLiteral("Year"));
-    dropMonth->setToolTip(QStringLiteral("Month"));
     connect(dropYear, &QComboBox::activated, this, [this](int index) {
         const auto ymd = dateOf(selected_);
         const int year = dropYear_->itemText(index).toInt();
@@ -331,15 +381,15 @@ void Calendar::buildGrid() {
         select(rolledDayNumber(ymd->year, index + 1, ymd->day));
     });
 
-    auto* ring = new Ring(w);
-    ellipse_ = c.add(ControlKind::Panel, ring, QStringLiteral("?ELLIPSE"));
+    ellipse_ = declared(QStringLiteral("?ELLIPSE"));
+    QWidget* ring = c.widget(ellipse_);
     ring->resize(px(kRingSize), py(kRingSize));
     ring->hide();
     // Under the cells, so the day stays readable on it.
     ring->stackUnder(c.widget(firstCell_));
 
-    auto* lastDate = c.create<QLabel>(ControlKind::String, QStringLiteral("?LASTDATE"));
-    lastDate_ = c.number(lastDate);
+    lastDate_ = declared(QStringLiteral("?LASTDATE"));
+    auto* lastDate = c.widget<QLabel>(lastDate_);
     QFont bold = w->font();
     bold.setBold(true);
     lastDate->setFont(bold);
@@ -348,8 +398,7 @@ void Calendar::buildGrid() {
     const int dateHeight = std::max(py(12), QFontMetrics(bold).height() + 6);
     lastDate->setGeometry(page.left() + 2, dateTop + 1, page.width() - 4, dateHeight - 2);
 
-    auto* panel2 = c.create<QFrame>(ControlKind::Panel, QStringLiteral("?PANEL2"));
-    panel2->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    QWidget* panel2 = widget(QStringLiteral("?PANEL2"));
     panel2->setGeometry(page.left(), dateTop, page.width(), dateHeight);
     panel2->lower();
 
@@ -378,14 +427,12 @@ void Calendar::buildGrid() {
     place(ok_, 0, footTop);
     place(cancel_, 1, footTop);
 
-    auto* panel3 = c.create<QFrame>(ControlKind::Panel, QStringLiteral("?PANEL3"));
-    panel3->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    QWidget* panel3 = widget(QStringLiteral("?PANEL3"));
     panel3->setGeometry(page.right() + 1 + px(2), page.top(), px(2),
                         dateTop + dateHeight - page.top());
     panel3->lower();
 
-    // Takes the clicks over the grid; the cells themselves let them through.
-    auto* region = c.create<QWidget>(ControlKind::Region, QStringLiteral("?DATESREGION"));
+    QWidget* region = widget(QStringLiteral("?DATESREGION"));
     region->setGeometry(page);
     region->installEventFilter(this);
     datesRegion_ = region;
@@ -411,9 +458,10 @@ void Calendar::fillMonthList() {
 }
 
 void Calendar::opened() {
-    // The picker keeps its own size; only its position comes back from the INI file.
+    // The picker keeps its own size and opens next to its field.
     if (QMdiSubWindow* sub = subWindow())
         sub->adjustSize();
+    placeBesideField();
     // The grid is drawn once the styling has given the cells their colours, which the mark
     // inverts.
     rebuild();
@@ -561,7 +609,7 @@ bool Calendar::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    return WindowProcedure::eventFilter(watched, event);
+    return DatePicker::eventFilter(watched, event);
 }
 
 void Calendar::takeAccepted(int control) {

@@ -1,7 +1,7 @@
 #include "views/TimeLineGrid.h"
 
 #include "components/DialogUnits.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "views/TimeLineModel.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "views/TimeLineModel.h"
 
 #include "runtime/Picture.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QBrush>
 

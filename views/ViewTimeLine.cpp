@@ -6,7 +6,7 @@
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 #include "views/TimeLineGrid.h"
 #include "views/TimeLineModel.h"

@@ -15,12 +15,15 @@
 #include "projects/UpdateProject.h"
 #include "runtime/DayNumber.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTableView>
 
 using namespace orvalis;
 
@@ -87,6 +90,20 @@ private:
         if (opened && opened->window())
             opened->window()->activateWindow();
         return opened;
+    }
+
+    // The project form of the frame's project browse, called to change the first project.
+    WindowProcedure* formInFrame(Main* frame) {
+        frame->choose(Main::BrowseProjects);
+        auto* area = frame->frame()->findChild<QMdiArea*>();
+        auto* browse = dynamic_cast<BrowseProject*>(WindowProcedure::of(area->activeSubWindow()));
+        if (!browse)
+            return nullptr;
+        if (!QTest::qWaitFor([browse] { return browse->browse()->rows() > 0; }))
+            return nullptr;
+        browse->browse()->takeAccepted(ToolChange);
+        WindowProcedure* form = browse->innermost();
+        return form != browse ? form : nullptr;
     }
 
 private slots:
@@ -304,6 +321,125 @@ private slots:
         test::closeFrame(frame);
     }
 
+    // A browse opening without a saved placement shows its headings whole and ten rows; one
+    // the user sized keeps its size.
+    void browseOpensAtAUsefulSize_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("project browse in the frame") << "BrowseProjects" << false;
+        QTest::newRow("status browse on its own") << "BrowseStatus" << false;
+        QTest::newRow("status browse sized by the user") << "BrowseStatus" << true;
+    }
+    void browseOpensAtAUsefulSize() {
+        QFETCH(QString, window);
+        QFETCH(bool, saved);
+        const QSize chosen(260, 150);
+        if (saved)
+            QVERIFY(IniFile(Paths::projectIni())
+                        .writeStrings(window, {{"Maximize", "No"},
+                                               {"XPos", "10"},
+                                               {"YPos", "10"},
+                                               {"Width", QString::number(chosen.width())},
+                                               {"Height", QString::number(chosen.height())}}));
+        QPointer<Main> frame;
+        QPointer<WindowProcedure> p;
+        if (window == "BrowseProjects") {
+            frame = test::openFrame();
+            QVERIFY(frame);
+            frame->frame()->resize(1000, 700);
+            frame->choose(Main::BrowseProjects);
+            p = WindowProcedure::of(frame->frame()->findChild<QMdiArea*>()->activeSubWindow());
+        } else {
+            p = open("browse");
+        }
+        auto* browse = dynamic_cast<BrowseProcedure*>(p.data());
+        QVERIFY(browse && browse->browse());
+        QWidget* placed = p->subWindow() ? static_cast<QWidget*>(p->subWindow()) : p->window();
+        QTableView* view = browse->browse()->view();
+        if (saved) {
+            QCOMPARE(placed->size(), chosen.expandedTo(placed->minimumSize()));
+        } else {
+            QVERIFY2(view->viewport()->height() >=
+                         10 * view->verticalHeader()->defaultSectionSize(),
+                     qPrintable(QString::number(view->viewport()->height())));
+            QHeaderView* header = view->horizontalHeader();
+            QFont bold = header->font();
+            bold.setBold(true);
+            for (int section = 0; section < header->count(); ++section) {
+                const QString text =
+                    header->model()->headerData(section, Qt::Horizontal).toString();
+                QVERIFY(header->sectionSize(section) >= QFontMetrics(bold).horizontalAdvance(text));
+                if (section + 1 < header->count())
+                    QVERIFY2(header->sectionViewportPosition(section) +
+                                     header->sectionSize(section) <=
+                                 view->viewport()->width(),
+                             qPrintable(text));
+            }
+        }
+        if (frame) {
+            messages_->answers = {ButtonNo};
+            test::closeFrame(frame);
+        }
+    }
+
+    // The date picker opens next to the field it was opened from, inside the frame, and cannot
+    // be maximised.
+    void pickerOpensBesideItsField() {
+        QPointer<Main> frame = test::openFrame();
+        QVERIFY(frame);
+        frame->frame()->resize(900, 640);
+        QPointer<WindowProcedure> form = formInFrame(frame);
+        QVERIFY(form);
+        QWidget* field = control<QWidget>(form, "?PRO:STARTDATE");
+        QVERIFY(field);
+        QTest::mouseDClick(field, Qt::LeftButton);
+        QPointer<WindowProcedure> picker = form->innermost();
+        QVERIFY(picker && picker != form && picker->subWindow());
+        QMdiSubWindow* sub = picker->subWindow();
+        const QRect fieldRect(field->mapToGlobal(QPoint(0, 0)), field->size());
+        const QRect pickerRect(sub->mapToGlobal(QPoint(0, 0)), sub->size());
+        QVERIFY2(!pickerRect.intersects(fieldRect),
+                 qPrintable(QString("picker %1,%2 %3x%4, field %5,%6 %7x%8")
+                                .arg(pickerRect.x())
+                                .arg(pickerRect.y())
+                                .arg(pickerRect.width())
+                                .arg(pickerRect.height())
+                                .arg(fieldRect.x())
+                                .arg(fieldRect.y())
+                                .arg(fieldRect.width())
+                                .arg(fieldRect.height())));
+        const int apart = std::min({std::abs(pickerRect.top() - fieldRect.bottom()),
+                                    std::abs(fieldRect.top() - pickerRect.bottom()),
+                                    std::abs(pickerRect.left() - fieldRect.right())});
+        QVERIFY2(apart <= 8, qPrintable(QString::number(apart)));
+        QWidget* viewport = sub->mdiArea()->viewport();
+        QVERIFY(viewport->rect().contains(sub->geometry()));
+        QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+        sub->showMaximized();
+        QTRY_VERIFY(!sub->isMaximized());
+        QTest::keyClick(picker->window(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker);
+        messages_->answers = {ButtonNo, ButtonNo};
+        test::closeFrame(frame);
+    }
+
+    // A maximised form keeps its fields at their own widths, at the window's left.
+    void maximisedFormKeepsFieldWidths() {
+        QPointer<Main> frame = test::openFrame();
+        QVERIFY(frame);
+        frame->frame()->resize(1200, 800);
+        QPointer<WindowProcedure> form = formInFrame(frame);
+        QVERIFY(form && form->subWindow());
+        auto* title = control<QLineEdit>(form, "?PRO:TITLE");
+        const int width = title->width();
+        form->subWindow()->showMaximized();
+        QTRY_VERIFY(form->window()->width() > 1000);
+        QCOMPARE(title->width(), width);
+        QVERIFY(title->mapTo(form->window(), QPoint(0, 0)).x() < form->window()->width() / 3);
+        messages_->answers = {ButtonNo, ButtonNo};
+        test::closeFrame(frame);
+    }
+
     // Every control of a declared form is found by name: a field by its prompt, a button by its
     // text, the list by the window's title; a tip is the description.
     void accessibleNames_data() {
@@ -344,6 +480,9 @@ private slots:
         QVERIFY(a);
         QCOMPARE(a->text(QAccessible::Name), name);
         QCOMPARE(a->text(QAccessible::Description), description);
+        // A list's item view takes the focus, so a screen reader meets the name there.
+        for (auto* view : w->findChildren<QAbstractItemView*>())
+            QCOMPARE(QAccessible::queryAccessibleInterface(view)->text(QAccessible::Name), name);
     }
 };
 
