@@ -61,6 +61,7 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
                 reporter.report(
                     RecordMessage::RecordNotUpdated,
                     MessageFill{.file = QStringLiteral("Process:View"), .errorText = saved.text()});
+                count.stopped = saved;
                 break;
             }
             written.insert(position);
