@@ -1,6 +1,7 @@
 #include "projects/BrowseFixture.h"
 #include "support/RegisterRows.h"
 
+#include "components/Help.h"
 #include "components/PictureSpinBox.h"
 #include "components/ProcedureCatalog.h"
 #include "projects/BrowseProject.h"
@@ -9,7 +10,10 @@
 #include "tasks/UpdateTasks.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
+#include <QTextBlock>
+#include <QTextBrowser>
 
 using namespace orvalis;
 using namespace orvalis::test;
@@ -169,6 +173,36 @@ private slots:
         QTest::mouseClick(print, Qt::LeftButton);
         QTRY_COMPARE(browse->innermost(), browse);
         QCOMPARE(FakeReport::seen, QString("Permit"));
+        closeAndFinish(browse);
+    }
+
+    // Help shows each window's own subject of the program's help file: the list's from its Help
+    // button, the form's (whose button is hidden) from the frame toolbar's help button.
+    void helpTopics() {
+        RegisterFixture f;
+        addProjects();
+        addTasks();
+        Help::setFile(
+            QDir(qEnvironmentVariable("ORVALIS_TEST_SOURCE")).filePath("app/PROJECT.html"));
+        const auto topLine = [] {
+            QTextBrowser* browser = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* help = qobject_cast<HelpWindow*>(w); help && help->isVisible())
+                    browser = help->browser();
+            return browser ? browser->cursorForPosition(QPoint(4, 4)).block().text() : QString();
+        };
+        BrowseTasks* browse = start(1);
+        QTest::mouseClick(buttonOf(browse, "?HELP"), Qt::LeftButton);
+        QCOMPARE(topLine(), QString("The tasks of a project"));
+        listOf(browse)->highlight(0);
+        QTest::keyClick(listOf(browse)->view(), Qt::Key_Return, Qt::ControlModifier);
+        auto* form = qobject_cast<UpdateTasks*>(browse->innermost());
+        QVERIFY(form);
+        form->post(3013);
+        QTRY_COMPARE(topLine(), QString("The task form"));
+        Help::closeWindow();
+        QCOMPARE(f.messages.titles(), QStringList());
+        closeAndFinish(form);
         closeAndFinish(browse);
     }
 
