@@ -1,11 +1,14 @@
 #include "projects/BrowseFixture.h"
 #include "support/RegisterRows.h"
+#include "support/ShippedStyle.h"
 
 #include "components/Help.h"
 #include "components/PictureSpinBox.h"
 #include "components/ProcedureCatalog.h"
 #include "projects/BrowseProject.h"
+#include "runtime/DayNumber.h"
 #include "tasks/BrowseTasks.h"
+#include "tasks/ProcessLevels.h"
 #include "tasks/TaskProcedures.h"
 #include "tasks/UpdateTasks.h"
 
@@ -203,6 +206,50 @@ private slots:
         Help::closeWindow();
         QCOMPARE(f.messages.titles(), QStringList());
         closeAndFinish(form);
+        closeAndFinish(browse);
+    }
+
+    // The list of a project as people keep it, under the Basic3 style; with ORVALIS_LOOK_DIR
+    // set it is saved for people to look at.
+    void screenshot() {
+        RegisterFixture f;
+        const ShippedStyle style(3);
+        addRow(TableId::Status, {QString("Open")});
+        addRow(TableId::Status, {QString("Done")});
+        const qint32 day = *dayNumber(2026, 3, 2);
+        addRow(TableId::Project, {qint64(1), QString("Harbour footbridge"), qint64(0), qint64(day),
+                                  qint64(day + 90), QString("Open")});
+        const struct {
+            qint64 level, duration;
+            const char* title;
+            const char* status;
+        } tasks[] = {
+            {0, 10, "Building permit", "Done"},      {1, 11, "Survey the site", "Done"},
+            {1, 4, "Clear the access road", "Open"}, {2, 19, "Pour the foundations", "Open"},
+            {3, 25, "Raise the deck", "Open"},       {4, 6, "Paint and light", "Open"}};
+        qint64 id = 0;
+        for (const auto& t : tasks) {
+            ++id;
+            addRow(TableId::Tasks, {id, qint64(1), QString(t.title), t.level, qint64(day - 30),
+                                    t.duration, qint64(day - 20), QString(t.status), QString()});
+        }
+        {
+            Context c; // the chain scheduled as the task form leaves it
+            c.PRO.PROJECTID = 1;
+            QVERIFY(table::Tasks.open(c));
+            ProcessLevels(c, day);
+            table::Tasks.close(c);
+        }
+        BrowseTasks* browse = start(1);
+        browse->window()->resize(560, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(browse->window()));
+        QCOMPARE(listOf(browse)->rows(), 6);
+        const QImage shot = browse->window()->grab().toImage();
+        QVERIFY(!shot.isNull());
+        if (const QString dir = qEnvironmentVariable("ORVALIS_LOOK_DIR"); !dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(shot.save(dir + "/browsetasks.png"));
+        }
         closeAndFinish(browse);
     }
 

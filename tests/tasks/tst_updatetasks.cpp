@@ -1,5 +1,6 @@
 #include "projects/BrowseFixture.h"
 #include "support/RegisterRows.h"
+#include "support/ShippedStyle.h"
 
 #include "components/DropList.h"
 #include "components/PictureSpinBox.h"
@@ -8,6 +9,7 @@
 #include "tasks/WorkDays.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -410,6 +412,44 @@ private slots:
         QTRY_COMPARE(outcome_, int(RequestCancelled));
         QCOMPARE(stored(1),
                  QString("Survey|1|%1|5|%2").arg(kMonday10March2003).arg(kFriday14March2003));
+    }
+
+    // The three tabs under the Basic3 style; with ORVALIS_LOOK_DIR set they are saved for people
+    // to look at.
+    void screenshots() {
+        const ShippedStyle style(3);
+        addRow(TableId::Employee, {qint64(1), qint64(0), "Ann", "", "Zeller"});
+        addRow(TableId::Employee, {qint64(2), qint64(0), "Bob", "", "Adams"});
+        addRow(TableId::Assigned, {qint64(1), qint64(2)});
+        addRow(TableId::Assigned, {qint64(2), qint64(2)});
+        {
+            Context c;
+            QVERIFY(table::Tasks.open(c));
+            c.TAS.TASKID = 2;
+            QVERIFY(table::Tasks.fetch(c, TAS_BYTASKID).ok());
+            c.TAS.DESCRIPTION = "Dig to firm ground on both banks and pour the two abutments.\n"
+                                "Concrete from the harbour plant.";
+            QVERIFY(table::Tasks.tryUpdate(c).ok());
+            table::Tasks.close(c);
+        }
+        QPointer<UpdateTasks> form = call(ChangeRecord, 2);
+        QVERIFY(form);
+        form->window()->resize(520, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(form->window()));
+        auto* sheet = control<QTabWidget>(form, "?CURRENTTAB");
+        const QString dir = qEnvironmentVariable("ORVALIS_LOOK_DIR");
+        QList<QImage> shots;
+        for (const char* tab : {"general", "description", "resources"}) {
+            sheet->setCurrentIndex(int(shots.size()));
+            QCoreApplication::processEvents();
+            shots << form->window()->grab().toImage();
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                QVERIFY(shots.last().save(dir + "/updatetasks-" + tab + ".png"));
+            }
+        }
+        QVERIFY(shots[0] != shots[1]);
+        QVERIFY(shots[1] != shots[2]);
     }
 };
 
