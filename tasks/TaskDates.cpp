@@ -20,6 +20,8 @@ qint32 completionOf(qint32 start, qint16 duration) {
 // ALT:ByLevelCompletionDate order (project, level, completion date); 0 when no level between 1
 // and the task's own has tasks.
 qint32 dayAfterLowerLevels(Context& ctx) {
+    static_assert(keyBeginsWith(ALT_ByLevelCompletionDate, TasksField::PROJECTID,
+                                TasksField::LEVEL, TasksField::COMPLETIONDATE));
     auto& TAS = ctx.TAS;
     auto& ALT = ctx.ALT;
     table::ALT.clear(ctx);
@@ -65,6 +67,7 @@ bool ComputeTaskDates(Context& ctx, qint32 today) {
 }
 
 void RecalcProjectDates(Context& ctx) {
+    static_assert(keyBeginsWith(ALT_BYDATE, TasksField::PROJECTID, TasksField::STARTDATE));
     auto& PRO = ctx.PRO;
     auto& ALT = ctx.ALT;
     const store::Snapshot saved = table::ALT.save(ctx);

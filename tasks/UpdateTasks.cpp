@@ -5,14 +5,13 @@
 #include "components/DropList.h"
 #include "components/PictureSpinBox.h"
 #include "components/ProcedureCatalog.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
 #include "runtime/MessageService.h"
 #include "runtime/WindowEngine.h"
 #include "tasks/ScheduleWrite.h"
 #include "tasks/TaskDates.h"
-#include "views/Calendar.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -30,8 +29,6 @@
 namespace orvalis {
 
 namespace {
-
-const char* const kTouched = "touched";
 
 // A spin box that tells the form of every step of its arrows or Up/Down keys, on which the
 // task's dates follow at once.
@@ -59,6 +56,72 @@ UpdateTasks::UpdateTasks(Context& ctx)
           return ProcedureCatalog::instance().make(QStringLiteral("SelectStatus"), this->ctx());
       }) {
     keepOnInsert({int(TasksField::PROJECTID)});
+    const auto field = [](TasksField f) { return int(f); };
+    const QString general = QStringLiteral("?GENERALTAB");
+    const QString forCalendar = QStringLiteral("Double click for calendar...");
+    const QString calendar = QStringLiteral("Select start date");
+    WindowDeclaration d;
+    d.title = QStringLiteral("Update the tasks file...");
+    d.insertTitle = QStringLiteral("Add a task record...");
+    d.changeTitle = QStringLiteral("Change a task record...");
+    d.viewTitle = QStringLiteral("View Record");
+    d.tables = {TableId::Tasks, TableId::ALT, TableId::Status, TableId::Assigned};
+    d.helpTopic = QStringLiteral("~UpdateTasks");
+    d.font = QStringLiteral("MS Sans Serif");
+    d.width = 250;
+    d.height = 140;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet},
+        {.useLabel = general, .kind = ControlKind::Tab, .text = "General..."},
+        {.useLabel = "?TAS:TITLE:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Title:"},
+        {.useLabel = "?TAS:TITLE", .kind = ControlKind::Entry, .tab = general,
+         .field = field(TasksField::TITLE), .picture = "s40", .width = 160},
+        {.useLabel = "?TAS:LEVEL:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Level:"},
+        {.useLabel = "?TAS:LEVEL", .kind = ControlKind::Spin, .tab = general,
+         .field = field(TasksField::LEVEL), .picture = "N_6", .status = "Completion Level",
+         .tip = "Enter a value representing the order level for completion of this task.",
+         .width = 40, .make = [this](QWidget* parent) { return makeSpin("N_6", 0, 10, parent); }},
+        {.useLabel = "?STATUSPROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Status", .flags = Beside},
+        {.useLabel = "?TAS:STATUS", .kind = ControlKind::Combo, .tab = general,
+         .field = field(TasksField::STATUS), .width = 60,
+         .make = [this](QWidget* parent) { return makeStatusList(parent); }},
+        {.useLabel = "?TAS:DURATION:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Duration:"},
+        {.useLabel = "?TAS:DURATION", .kind = ControlKind::Spin, .tab = general,
+         .field = field(TasksField::DURATION), .picture = "N_6B",
+         .status = "Task Duration (days)", .tip = "Enter expected time to complete task. (days)",
+         .width = 40, .make = [this](QWidget* parent) { return makeSpin("N_6B", 1, 500, parent); }},
+        {.useLabel = "?TAS:STARTDATE:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Start Date:"},
+        {.useLabel = "?TAS:STARTDATE", .kind = ControlKind::Spin, .tab = general,
+         .field = field(TasksField::STARTDATE), .picture = "d2b", .tip = forCalendar,
+         .width = 60, .calendar = calendar,
+         .make = [this](QWidget* parent) { return makeSpin("d2b", 0, 0, parent); }},
+        {.useLabel = "?TAS:COMPLETIONDATE:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Completion Date:", .flags = Beside},
+        {.useLabel = "?TAS:COMPLETIONDATE", .kind = ControlKind::Spin, .tab = general,
+         .field = field(TasksField::COMPLETIONDATE), .picture = "d2b", .tip = forCalendar,
+         .width = 60, .calendar = calendar},
+        {.useLabel = "?DESCRIPTIONTAB", .kind = ControlKind::Tab, .text = "Description..."},
+        {.useLabel = "?TAS:DESCRIPTION", .kind = ControlKind::Text, .tab = "?DESCRIPTIONTAB",
+         .field = field(TasksField::DESCRIPTION)},
+        {.useLabel = "?RESOURCESTAB", .kind = ControlKind::Tab, .text = "Resources..."},
+        {.useLabel = "?LIST", .kind = ControlKind::List, .tab = "?RESOURCESTAB",
+         .make = [this](QWidget* parent) { return makeResourceList(parent); }},
+        {.useLabel = "?OK", .kind = ControlKind::Button, .text = "OK",
+         .icon = QStyle::SP_DialogApplyButton},
+        {.useLabel = "?CANCEL", .kind = ControlKind::Button, .text = "Cancel",
+         .icon = QStyle::SP_DialogCancelButton},
+        // Help comes from the frame's toolbar.
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help", .flags = Hidden,
+         .icon = QStyle::SP_DialogHelpButton},
+    };
+    // clang-format on
+    declare(std::move(d));
 }
 
 UpdateTasks::~UpdateTasks() = default;
@@ -98,128 +161,30 @@ bool UpdateTasks::takeRequest() {
     return FormProcedure::takeRequest();
 }
 
-void UpdateTasks::buildWindow() {
-    QWidget* w = window();
-    QFont font = w->font();
-    font.setFamily(QStringLiteral("MS Sans Serif"));
-    w->setFont(font);
-    w->setWindowTitle(QStringLiteral("Update the tasks file..."));
-    w->setProperty("helpTopic", QStringLiteral("~UpdateTasks"));
-    WindowControls& c = controls();
-
-    auto* outer = new QVBoxLayout(w);
-    auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
-    const int sheetNo = c.number(sheet);
-    outer->addWidget(sheet, 1);
-
-    // "General..."
-    QWidget* general =
-        c.addTab(sheetNo, QStringLiteral("?GENERALTAB"), QStringLiteral("General..."));
-    const int generalTab = c.number(general);
-    auto* grid = new QGridLayout(general);
-    const auto prompt = [&](const QString& useLabel, const QString& text) {
-        auto* label = c.create<QLabel>(ControlKind::Prompt, useLabel, generalTab);
-        label->setText(text);
-        return label;
-    };
-    const auto spin = [&](const QString& picture, const QString& useLabel) {
-        auto* box = new SteppingSpinBox(*Picture::fromText(picture), general, [this] {
+PictureSpinBox* UpdateTasks::makeSpin(const char* picture, int min, int max, QWidget* parent) {
+    auto* box =
+        new SteppingSpinBox(*Picture::fromText(QString::fromLatin1(picture)), parent, [this] {
             // Each step is taken at once and the dates follow it.
             acceptTouched();
             computeTaskDates();
         });
-        c.add(ControlKind::Spin, box, useLabel, generalTab);
-        box->installEventFilter(this);
-        return box;
-    };
+    if (min < max)
+        box->setRange(min, max);
+    box->installEventFilter(this);
+    return box;
+}
 
-    QLabel* titlePrompt = prompt(QStringLiteral("?TAS:TITLE:PROMPT"), QStringLiteral("Title:"));
-    auto* title = c.create<QLineEdit>(ControlKind::Entry, QStringLiteral("?TAS:TITLE"), generalTab);
-    title->setMinimumWidth(dialogUnitsX(title, 160));
-    titlePrompt->setBuddy(title);
-    title_ = c.number(title);
-
-    QLabel* levelPrompt = prompt(QStringLiteral("?TAS:LEVEL:PROMPT"), QStringLiteral("Level:"));
-    PictureSpinBox* level = spin(QStringLiteral("N_6"), QStringLiteral("?TAS:LEVEL"));
-    level->setRange(0, 10);
-    level->setStatusTip(QStringLiteral("Completion Level"));
-    level->setToolTip(
-        QStringLiteral("Enter a value representing the order level for completion of this task."));
-    level->setMinimumWidth(dialogUnitsX(level, 40));
-    levelPrompt->setBuddy(level);
-    level_ = c.number(level);
-
-    QLabel* statusPrompt = prompt(QStringLiteral("?STATUSPROMPT"), QStringLiteral("Status"));
-    status_ = new DropList(*this, TableId::Status, general);
-    c.add(ControlKind::Combo, status_, QStringLiteral("?TAS:STATUS"), generalTab);
+QWidget* UpdateTasks::makeStatusList(QWidget* parent) {
+    status_ = new DropList(*this, TableId::Status, parent);
     // No order: the statuses as they were stored.
     status_->setShownField(int(StatusField::STATUS), QStringLiteral("s15"));
     status_->setChoice(int(StatusField::STATUS), TableId::Tasks, int(TasksField::STATUS));
-    status_->setMinimumWidth(dialogUnitsX(status_, 60));
-    status_->installEventFilter(this);
-    statusPrompt->setBuddy(status_);
+    return status_;
+}
 
-    QLabel* durationPrompt =
-        prompt(QStringLiteral("?TAS:DURATION:PROMPT"), QStringLiteral("Duration:"));
-    PictureSpinBox* duration = spin(QStringLiteral("N_6B"), QStringLiteral("?TAS:DURATION"));
-    duration->setRange(1, 500);
-    duration->setStatusTip(QStringLiteral("Task Duration (days)"));
-    duration->setToolTip(QStringLiteral("Enter expected time to complete task. (days)"));
-    duration->setMinimumWidth(dialogUnitsX(duration, 40));
-    durationPrompt->setBuddy(duration);
-    duration_ = c.number(duration);
-
-    QLabel* startPrompt =
-        prompt(QStringLiteral("?TAS:STARTDATE:PROMPT"), QStringLiteral("Start Date:"));
-    PictureSpinBox* start = spin(QStringLiteral("d2b"), QStringLiteral("?TAS:STARTDATE"));
-    start->setToolTip(QStringLiteral("Double click for calendar..."));
-    start->setMinimumWidth(dialogUnitsX(start, 60));
-    startPrompt->setBuddy(start);
-    startPrompt_ = c.number(startPrompt);
-    startDate_ = c.number(start);
-    // The level decides whether the start date is typed; until the form knows, it is not.
-    c.setDisabled(startPrompt_, true);
-    c.setDisabled(startDate_, true);
-
-    QLabel* completionPrompt =
-        prompt(QStringLiteral("?TAS:COMPLETIONDATE:PROMPT"), QStringLiteral("Completion Date:"));
-    auto* completion = new PictureSpinBox(*Picture::fromText(QStringLiteral("d2b")), general);
-    c.add(ControlKind::Spin, completion, QStringLiteral("?TAS:COMPLETIONDATE"), generalTab);
-    completion->setToolTip(QStringLiteral("Double click for calendar..."));
-    completion->setMinimumWidth(dialogUnitsX(completion, 60));
-    completionPrompt->setBuddy(completion);
-    completionDate_ = c.number(completion);
-
-    grid->addWidget(titlePrompt, 0, 0);
-    grid->addWidget(title, 0, 1, 1, 3);
-    grid->addWidget(levelPrompt, 1, 0);
-    grid->addWidget(level, 1, 1);
-    grid->addWidget(statusPrompt, 1, 2);
-    grid->addWidget(status_, 1, 3);
-    grid->addWidget(durationPrompt, 2, 0);
-    grid->addWidget(duration, 2, 1);
-    grid->addWidget(startPrompt, 3, 0);
-    grid->addWidget(start, 3, 1);
-    grid->addWidget(completionPrompt, 3, 2);
-    grid->addWidget(completion, 3, 3);
-    grid->setColumnStretch(3, 1);
-    grid->setRowStretch(4, 1);
-
-    // "Description..."
-    QWidget* description =
-        c.addTab(sheetNo, QStringLiteral("?DESCRIPTIONTAB"), QStringLiteral("Description..."));
-    auto* descriptionLayout = new QVBoxLayout(description);
-    auto* memo = c.create<QPlainTextEdit>(ControlKind::Text, QStringLiteral("?TAS:DESCRIPTION"),
-                                          c.number(description));
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    descriptionLayout->addWidget(memo);
-
-    // "Resources...": the employees assigned to the task, to look at only.
-    QWidget* resourcesTab =
-        c.addTab(sheetNo, QStringLiteral("?RESOURCESTAB"), QStringLiteral("Resources..."));
-    auto* resourcesLayout = new QVBoxLayout(resourcesTab);
-    resources_ = new BrowseList(*this, TableId::Assigned, resourcesTab);
-    c.add(ControlKind::List, resources_, QStringLiteral("?LIST"), c.number(resourcesTab));
+// The employees assigned to the task, to look at only.
+QWidget* UpdateTasks::makeResourceList(QWidget* parent) {
+    resources_ = new BrowseList(*this, TableId::Assigned, parent);
     const auto name = [this](const QString& header, EmployeeField field) {
         BrowseColumn col;
         col.header = header;
@@ -241,38 +206,20 @@ void UpdateTasks::buildWindow() {
     resources_->addOrder({ASS_ByTaskId, int(AssignedField::EMPLOYEEID), 1, [](const Context& ctx) {
                               return store::Values{qint64(ctx.TAS.TASKID)};
                           }});
-    resourcesLayout->addWidget(resources_);
+    return resources_;
+}
 
-    // Buttons.
-    QPushButton* ok = addWindowButton(c, QStringLiteral("?OK"), QStringLiteral("OK"),
-                                      QStyle::SP_DialogApplyButton);
-    QPushButton* cancel = addWindowButton(c, QStringLiteral("?CANCEL"), QStringLiteral("Cancel"),
-                                          QStyle::SP_DialogCancelButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    c.setHidden(c.number(help), true); // help comes from the frame's toolbar and F1
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    row->addWidget(help);
-    outer->addLayout(row);
-    cancel_ = c.number(cancel);
-
-    bindField(title_, int(TasksField::TITLE), QStringLiteral("s40"));
-    bindField(level_, int(TasksField::LEVEL), QStringLiteral("N_6"));
-    bindField(duration_, int(TasksField::DURATION), QStringLiteral("N_6B"));
-    bindField(startDate_, int(TasksField::STARTDATE), QStringLiteral("d2b"));
-    bindField(completionDate_, int(TasksField::COMPLETIONDATE), QStringLiteral("d2b"));
-    bindField(c.number(memo), int(TasksField::DESCRIPTION));
-    addDropList(status_);
-    addCalendar(startDate_, QStringLiteral("Select start date"), ctx().TAS.STARTDATE);
-    addCalendar(completionDate_, QStringLiteral("Select start date"), ctx().TAS.COMPLETIONDATE);
-    setRequestTitles(QStringLiteral("Add a task record..."),
-                     QStringLiteral("Change a task record..."), QStringLiteral("View Record"));
-    setButtons(c.number(ok), cancel_, c.number(help), QStringLiteral("~UpdateTasks"));
-
-    w->resize(dialogUnitsX(w, 250), dialogUnitsY(w, 140));
+void UpdateTasks::buildWindow() {
+    FormProcedure::buildWindow();
+    title_ = declared(QStringLiteral("?TAS:TITLE"));
+    level_ = declared(QStringLiteral("?TAS:LEVEL"));
+    duration_ = declared(QStringLiteral("?TAS:DURATION"));
+    startPrompt_ = declared(QStringLiteral("?TAS:STARTDATE:PROMPT"));
+    startDate_ = declared(QStringLiteral("?TAS:STARTDATE"));
+    cancel_ = declared(QStringLiteral("?CANCEL"));
+    // The level decides whether the start date is typed; until the form knows, it is not.
+    controls().setDisabled(startPrompt_, true);
+    controls().setDisabled(startDate_, true);
 }
 
 void UpdateTasks::primeRecord() {
@@ -309,16 +256,14 @@ bool UpdateTasks::schedules(int control) const {
 }
 
 bool UpdateTasks::eventFilter(QObject* watched, QEvent* event) {
-    // Leaving the level, status, duration or start date always counts as accepting it, so the
-    // dates are derived again even when the value was not changed.
-    if (event->type() == QEvent::FocusIn && isOpen()) {
+    // Leaving the level, duration or start date always counts as accepting it, so the dates are
+    // derived again even when the value was not changed. (An edited field is accepted by the
+    // form as it is left.)
+    if (event->type() == QEvent::FocusOut && isOpen()) {
         auto* w = qobject_cast<QWidget*>(watched);
         const int control = w ? controls().number(w) : 0;
-        if (schedules(control) || (control != 0 && w == status_)) {
-            w->setProperty(kTouched, true);
-            if (auto* edit = w->findChild<QLineEdit*>())
-                edit->setProperty(kTouched, true);
-        }
+        if (schedules(control) && !touched(control))
+            computeTaskDates();
     }
     return FormProcedure::eventFilter(watched, event);
 }
@@ -389,10 +334,6 @@ store::Status UpdateTasks::storeRecord() {
     const QString what =
         request() == DeleteRecord ? QStringLiteral("deleted") : QStringLiteral("saved");
     return WriteWithLevelPass(ctx(), what, [this] { return FormProcedure::storeRecord(); });
-}
-
-std::unique_ptr<WindowProcedure> UpdateTasks::makeCalendar(const QString& caption, qint32& date) {
-    return std::make_unique<Calendar>(ctx(), caption, date);
 }
 
 } // namespace orvalis

@@ -50,9 +50,11 @@ protected:
     bool readyToSave() override;
     store::Status storeRecord() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date) override;
 
 private:
+    PictureSpinBox* makeSpin(const char* picture, int min, int max, QWidget* parent);
+    QWidget* makeStatusList(QWidget* parent);
+    QWidget* makeResourceList(QWidget* parent);
     // Shows the buffer, with the Status buffer on the task's status.
     void refresh();
     bool schedules(int control) const;
@@ -66,7 +68,7 @@ private:
     BrowseList* resources_ = nullptr;
     DropList* status_ = nullptr;
     int title_ = 0, level_ = 0, duration_ = 0;
-    int startPrompt_ = 0, startDate_ = 0, completionDate_ = 0;
+    int startPrompt_ = 0, startDate_ = 0;
     int cancel_ = 0;
 };
 

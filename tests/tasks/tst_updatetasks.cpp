@@ -205,15 +205,14 @@ private slots:
         QCOMPARE(f_->messages.titles(), QStringList());
     }
 
-    // Entering a scheduling field and leaving it unchanged derives the dates again.
+    // Leaving a scheduling field unchanged derives the dates again.
     void leavingAFieldRecomputes() {
         QPointer<UpdateTasks> form = call(ChangeRecord, 3);
         QVERIFY(form);
         QCOMPARE(spin(form, "?TAS:STARTDATE")->value(), qint64(80000));
         PictureSpinBox* level = spin(form, "?TAS:LEVEL");
-        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(level, &in);
-        emit level->editingFinished();
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(level, &out);
         QCOMPARE(spin(form, "?TAS:STARTDATE")->value(), qint64(kWednesday19March2003 + 1));
         QCOMPARE(spin(form, "?TAS:COMPLETIONDATE")->value(), qint64(kWednesday19March2003 + 2));
     }
