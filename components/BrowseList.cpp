@@ -321,8 +321,10 @@ void BrowseList::open() {
     opened_ = true;
     // Installed after the window procedure's own filter, so an open edit is settled before the
     // window decides to close.
-    if (QWidget* window = procedure_.window())
+    if (QWidget* window = procedure_.window()) {
         window->installEventFilter(this);
+        window_ = window;
+    }
     lastPageSize_ = pageSize();
     takeRange();
     fillFromStart();
@@ -705,7 +707,9 @@ bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
             fillAround(positionOf(highlighted_), highlighted_, Load::IfMoved);
         }
     }
-    if (watched == procedure_.window() && event->type() == QEvent::Close && !endEdit()) {
+    // The window is compared as it was when the list opened: its procedure may already be gone
+    // when the window's last events (its deferred delete) pass through here.
+    if (event->type() == QEvent::Close && watched == window_.data() && !endEdit()) {
         event->ignore();
         return true;
     }

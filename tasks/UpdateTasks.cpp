@@ -1,7 +1,6 @@
 #include "tasks/UpdateTasks.h"
 
 #include "components/BrowseList.h"
-#include "components/DialogUnits.h"
 #include "components/DropList.h"
 #include "components/PictureSpinBox.h"
 #include "components/ProcedureCatalog.h"
@@ -14,15 +13,7 @@
 #include "tasks/TaskDates.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -284,10 +275,9 @@ void UpdateTasks::computeTaskDates() {
 }
 
 void UpdateTasks::refresh() {
-    // The Status buffer follows the task's status.
+    // The Status buffer follows the task's status (a status no record has stays as it is).
     ctx().STS.STATUS = ctx().TAS.STATUS;
-    if (!table::Status.fetch(ctx(), STS_KEYSTATUS))
-        ctx().STS.STATUS = ctx().TAS.STATUS;
+    table::Status.fetch(ctx(), STS_KEYSTATUS).ok();
     display();
 }
 
