@@ -5,6 +5,7 @@
 #include "projects/BrowseProject.h"
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
+#include "tasks/TaskProcedures.h"
 #include "views/Calendar.h"
 #include "views/ViewProcedures.h"
 
@@ -24,6 +25,7 @@ void registerProcedures() {
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
     registerViewProcedures();
+    registerTaskProcedures();
 }
 
 } // namespace orvalis

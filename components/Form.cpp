@@ -252,7 +252,7 @@ bool FormProcedure::takeRequest() {
             showMessage(QStringLiteral("Are you sure you want to delete the highlighted record?"),
                         QStringLiteral("Confirm Delete"), MessageIcon::Question,
                         ButtonYes | ButtonNo, ButtonYes);
-        const bool deleted = answer == ButtonYes && relation.remove(ctx()).ok();
+        const bool deleted = answer == ButtonYes && storeRecord().ok();
         setResponse(deleted ? RequestCompleted : RequestCancelled);
         return false;
     }
@@ -378,18 +378,12 @@ void FormProcedure::pressCancel() {
 }
 
 bool FormProcedure::store() {
-    if (!acceptAll())
+    if (!readyToSave() || !acceptAll())
         return false;
-    RelationObject& relation = relationObject(table_);
-    store::Status saved;
-    if (request() == InsertRecord) {
-        saved = relation.insert(ctx());
-    } else {
-        // The dictionary's checks apply to a change as they do to an insert.
-        if (relation.validateRecord(ctx(), true) != 0)
-            return false;
-        saved = relation.change(ctx());
-    }
+    // The dictionary's checks apply to a change as they do to an insert.
+    if (request() != InsertRecord && relationObject(table_).validateRecord(ctx(), true) != 0)
+        return false;
+    const store::Status saved = storeRecord();
     if (!saved) {
         display(); // a refused renumbering shows the values the record kept
         return false;
@@ -404,6 +398,18 @@ void FormProcedure::save(qint32 nav) {
     setResponse(RequestCompleted);
     leaving_ = true;
     closeWindow();
+}
+
+store::Status FormProcedure::storeRecord() {
+    RelationObject& relation = relationObject(table_);
+    switch (request()) {
+    case InsertRecord:
+        return relation.insert(ctx());
+    case DeleteRecord:
+        return relation.remove(ctx());
+    default:
+        return relation.change(ctx());
+    }
 }
 
 bool FormProcedure::acceptAll() {

@@ -3,6 +3,7 @@
 #include "components/WindowProcedure.h"
 #include "data/Context.h"
 #include "runtime/Picture.h"
+#include "store/Result.h"
 
 #include <QString>
 
@@ -94,6 +95,14 @@ protected:
     }
     // The date picker for addCalendar(); by default the one registered in the procedure catalog.
     virtual std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date);
+
+    // The form's own checks when OK or a toolbar save is pressed, before the accept-all pass;
+    // false abandons the save with the form left open.
+    virtual bool readyToSave() { return true; }
+    // Writes the record through the relation object as the request asks: insert, change or
+    // delete (after "Confirm Delete"). A form whose write moves other records overrides it to
+    // make them together.
+    virtual store::Status storeRecord();
 
     // Takes every touched control's value into the buffer (before the buffer is worked on).
     void acceptTouched();

@@ -4,7 +4,7 @@
 #include "data/TableObject.h"
 #include "tasks/WorkDays.h"
 
-#include <QSet>
+#include <vector>
 
 namespace orvalis {
 
@@ -20,14 +20,15 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
     LevelPassCount count;
 
     if (table::ALT.open(ctx)) {
-        qint32 currentStart = startDate;
-        qint32 latestCompletion = 0;
-        bool visitedAny = false;
-        qint16 lastLevel = 0;
-        // Writing a task moves it to its new start date within its level; when that is later
-        // than where it stood, the walk meets it again further on. The tasks already written
-        // are known by their position and passed over.
-        QSet<QString> written;
+        // Writing a task moves it within the order the pass reads (its start date is a key
+        // component), so the project's chain is read whole first and then written, task by task
+        // in the order read: every task is visited once, and the walk never meets a task again.
+        struct Visit {
+            QString position;
+            qint16 level;
+            qint16 duration;
+        };
+        std::vector<Visit> chain;
 
         // The walk takes the project's tasks level by level, each level by start date.
         static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID, TasksField::LEVEL,
@@ -38,35 +39,41 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
         while (table::ALT.next(ctx)) {
             if (ALT.PROJECTID != PRO.PROJECTID)
                 break;
-            if (ALT.LEVEL == 0)
-                continue;
-            const QString position = table::ALT.position(ctx);
-            if (written.contains(position))
-                continue;
+            if (ALT.LEVEL != 0)
+                chain.push_back({table::ALT.position(ctx), ALT.LEVEL, ALT.DURATION});
+        }
 
-            if (visitedAny && ALT.LEVEL != lastLevel)
+        qint32 currentStart = startDate;
+        qint32 latestCompletion = 0;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const Visit& task = chain[i];
+            if (i > 0 && task.level != chain[i - 1].level)
                 currentStart = latestCompletion + 1;
             const qint32 start = currentStart;
-            const int duration = ALT.DURATION < 0 ? 0 : ALT.DURATION;
-            const qint32 completion = WorkDays(WorkDaysEndDate, start, duration);
-            visitedAny = true;
-            lastLevel = ALT.LEVEL;
+            const qint32 completion =
+                WorkDays(WorkDaysEndDate, start, task.duration < 0 ? 0 : task.duration);
             if (completion > latestCompletion)
                 latestCompletion = completion;
             ++count.visited;
 
-            const bool differs = ALT.STARTDATE != start || ALT.COMPLETIONDATE != completion;
-            ALT.STARTDATE = start;
-            ALT.COMPLETIONDATE = completion;
-            // ALT's relations carry no update rule, so its change is the store's write alone.
-            const store::Status saved = table::ALT.tryUpdate(ctx);
+            // Read again by its position, so the write is checked against the task as it is
+            // stored now; ALT's relations carry no update rule, so its change is the store's
+            // write alone.
+            store::Status saved = table::ALT.fetchAt(ctx, task.position);
+            bool differs = false;
+            if (saved) {
+                differs = ALT.STARTDATE != start || ALT.COMPLETIONDATE != completion;
+                ALT.STARTDATE = start;
+                ALT.COMPLETIONDATE = completion;
+                saved = table::ALT.tryUpdate(ctx);
+            }
             if (!saved) {
                 reporter.report(
                     RecordMessage::RecordNotUpdated,
                     MessageFill{.file = QStringLiteral("Process:View"), .errorText = saved.text()});
+                count.stopped = saved;
                 break;
             }
-            written.insert(position);
             if (differs)
                 ++count.changed;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Context.h"
+#include "store/Result.h"
 
 namespace orvalis {
 
@@ -17,14 +18,16 @@ namespace orvalis {
 // Runs without a window, in the caller's context: it uses ctx.PRO (unchanged) and the ALT buffer
 // and position (left on the last task visited). Each task is written as a change of its own. A
 // failed write shows "Record was not updated" with "Process:View" as the file and stops the pass;
-// tasks written before keep their new dates.
+// tasks written before keep their new dates unless the caller's transaction takes them back
+// (WriteWithLevelPass does).
 //
 // Like every procedure it takes glo.Request and clears glo.Request and glo.Response; it leaves
 // RequestCompleted in glo.Response when it processed at least one task, RequestCancelled when
 // none.
 struct LevelPassCount {
-    int visited = 0; // tasks read and written back (each exactly once)
-    int changed = 0; // of those, the ones whose dates were not already right
+    int visited = 0;       // tasks read and written back (each exactly once)
+    int changed = 0;       // of those, the ones whose dates were not already right
+    store::Status stopped; // the write that stopped the pass, when one did
 };
 LevelPassCount ProcessLevels(Context& ctx, qint32 startDate);
 

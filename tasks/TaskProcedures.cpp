@@ -1,0 +1,17 @@
+#include "tasks/TaskProcedures.h"
+
+#include "components/ProcedureCatalog.h"
+#include "tasks/BrowseTasks.h"
+#include "tasks/UpdateTasks.h"
+
+namespace orvalis {
+
+void registerTaskProcedures() {
+    ProcedureCatalog& catalog = ProcedureCatalog::instance();
+    catalog.add(QStringLiteral("BrowseTasks"),
+                [](Context& ctx) { return std::make_unique<BrowseTasks>(ctx); });
+    catalog.add(QStringLiteral("UpdateTasks"),
+                [](Context& ctx) { return std::make_unique<UpdateTasks>(ctx); });
+}
+
+} // namespace orvalis

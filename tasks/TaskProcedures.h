@@ -1,0 +1,9 @@
+#pragma once
+
+namespace orvalis {
+
+// Makes the task windows known to the program by name: "BrowseTasks" (which the project
+// browse's " Tasks" button opens) and "UpdateTasks".
+void registerTaskProcedures();
+
+} // namespace orvalis
