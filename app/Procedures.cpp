@@ -2,6 +2,7 @@
 
 #include "app/InformationWindow.h"
 #include "components/ProcedureCatalog.h"
+#include "employees/EmployeeProcedures.h"
 #include "projects/BrowseProject.h"
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
@@ -20,6 +21,7 @@ void registerProcedures() {
                 [](Context& ctx) { return std::make_unique<SelectStatus>(ctx); });
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
+    registerEmployeeProcedures();
 }
 
 } // namespace orvalis
