@@ -1,7 +1,10 @@
 #include "employees/EmployeeProcedures.h"
 
 #include "components/ProcedureCatalog.h"
+#include "employees/BrowseEmployeePhones.h"
 #include "employees/SelectState.h"
+#include "employees/UpdateEmployee.h"
+#include "employees/UpdateEmployeePhones.h"
 
 namespace orvalis {
 
@@ -9,6 +12,12 @@ void registerEmployeeProcedures() {
     ProcedureCatalog& catalog = ProcedureCatalog::instance();
     catalog.add(QStringLiteral("SelectState"),
                 [](Context& ctx) { return std::make_unique<SelectState>(ctx); });
+    catalog.add(QStringLiteral("UpdateEmployee"),
+                [](Context& ctx) { return std::make_unique<UpdateEmployee>(ctx); });
+    catalog.add(QStringLiteral("BrowseEmployeePhones"),
+                [](Context& ctx) { return std::make_unique<BrowseEmployeePhones>(ctx); });
+    catalog.add(QStringLiteral("UpdateEmployeePhones"),
+                [](Context& ctx) { return std::make_unique<UpdateEmployeePhones>(ctx); });
 }
 
 } // namespace orvalis
