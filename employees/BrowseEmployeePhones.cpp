@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -70,6 +71,11 @@ void BrowseEmployeePhones::buildWindow() {
     for (QPushButton* hidden : {insert, change, remove})
         hidden->hide();
     auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
+    // The tab is as wide as its text in bold, as the styles draw the tab shown.
+    QFont bold = sheet->tabBar()->font();
+    bold.setBold(true);
+    sheet->tabBar()->setFont(bold);
+    sheet->tabBar()->setElideMode(Qt::ElideNone);
     QWidget* page = c.addTab(c.number(sheet), QStringLiteral("?TAB1"),
                              QStringLiteral("Employee contact numbers..."));
     auto* pageLayout = new QVBoxLayout(page);
@@ -88,7 +94,7 @@ void BrowseEmployeePhones::buildWindow() {
     row->addWidget(help);
     outer->addLayout(row);
     w->setMinimumSize(dialogUnitsX(w, 257), dialogUnitsY(w, 120));
-    w->resize(dialogUnitsX(w, 280), dialogUnitsY(w, 150));
+    w->resize(dialogUnitsX(w, 300), dialogUnitsY(w, 150));
 
     close_ = c.number(close);
     help_ = c.number(help);

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -56,6 +57,11 @@ void BrowseEmployeeTasks::buildWindow() {
                          QStringLiteral("s255"));
 
     auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
+    // The tab is as wide as its text in bold, as the styles draw the tab shown.
+    QFont bold = sheet->tabBar()->font();
+    bold.setBold(true);
+    sheet->tabBar()->setFont(bold);
+    sheet->tabBar()->setElideMode(Qt::ElideNone);
     QWidget* page =
         c.addTab(c.number(sheet), QStringLiteral("?TAB1"), QStringLiteral("Tasks for employee..."));
     auto* pageLayout = new QVBoxLayout(page);

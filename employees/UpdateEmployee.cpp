@@ -156,7 +156,11 @@ void UpdateEmployee::buildGeneral(int sheet) {
         prompt->setText(QString::fromLatin1(e.promptText));
         auto* entry = c.create<QLineEdit>(ControlKind::Entry, QString::fromLatin1(e.useLabel), tab);
         entry->setStatusTip(QString::fromLatin1(e.status));
-        entry->setMinimumWidth(dialogUnitsX(entry, e.width));
+        // Short codes get an entry of their own size; the others may grow with the window.
+        if (e.width < 30)
+            entry->setFixedWidth(dialogUnitsX(entry, e.width));
+        else
+            entry->setMinimumWidth(dialogUnitsX(entry, e.width));
         prompt->setBuddy(entry);
         const int number = c.number(entry);
         c.setRequired(number, e.required);
