@@ -1,5 +1,6 @@
 #include "EmployeeFixture.h"
 
+#include "components/ProcedureCatalog.h"
 #include "employees/BrowseEmployee.h"
 #include "employees/BrowseEmployeeTasks.h"
 #include "employees/EmployeeProcedures.h"
@@ -7,6 +8,7 @@
 #include "employees/UpdateEmployee.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTabWidget>
 
 using namespace orvalis;
@@ -285,6 +287,41 @@ private slots:
             QCOMPARE(c.EMP.SOCIALSECURITYNUMBER, before.SOCIALSECURITYNUMBER);
         }
         closeAndFinish(caller);
+    }
+
+    // Every employee window's help topic has its place in the help file.
+    void helpTopics_data() {
+        QTest::addColumn<QString>("procedure");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("employee browse") << "BrowseEmployee"
+                                         << "BrowseEmployee";
+        QTest::newRow("employee form") << "UpdateEmployee"
+                                       << "UpdateEmployee";
+        QTest::newRow("phone list") << "BrowseEmployeePhones"
+                                    << "BrowsePhoneNumbersForEmployee";
+        QTest::newRow("phone form") << "UpdateEmployeePhones"
+                                    << "UpdatePhone";
+        QTest::newRow("state list") << "SelectState"
+                                    << "BrowseState";
+        QTest::newRow("employee selection") << "SelectEmployee"
+                                            << "SelectEmployee";
+        QTest::newRow("employee's tasks") << "BrowseEmployeeTasks"
+                                          << "TasksForEmployee";
+    }
+    void helpTopics() {
+        QFETCH(QString, procedure);
+        QFETCH(QString, topic);
+        RegisterFixture f;
+        addStaff();
+        QFile help(qEnvironmentVariable("ORVALIS_TEST_SOURCE") + "/app/PROJECT.html");
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromUtf8(help.readAll()).contains(QString("<a name=\"%1\">").arg(topic)));
+        // The window asks for that topic.
+        WindowProcedure* window =
+            ProcedureCatalog::instance().startOnNewContext(procedure, nullptr);
+        QVERIFY(window && window->isOpen());
+        QCOMPARE(window->window()->property("helpTopic").toString(), "~" + topic);
+        closeAndFinish(window);
     }
 
     void emptySelection() {
