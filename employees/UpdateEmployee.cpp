@@ -232,13 +232,12 @@ void UpdateEmployee::buildMore(int sheet) {
         const char* promptText;
         const char* useLabel;
         EmployeeField field;
-        qint32& date;
         const char* status;
     } dates[] = {
         {"?EMP:BIRTHDATE:PROMPT", "Birth Date:", "?EMP:BIRTHDATE", EmployeeField::BIRTHDATE,
-         ctx().EMP.BIRTHDATE, "Enter the employee's birth date..."},
+         "Enter the employee's birth date..."},
         {"?EMP:DATEHIRED:PROMPT", "Date Hired:", "?EMP:DATEHIRED", EmployeeField::DATEHIRED,
-         ctx().EMP.DATEHIRED, "Enter the date hired..."},
+         "Enter the date hired..."},
     };
     int row = 1;
     for (const auto& d : dates) {
@@ -252,7 +251,7 @@ void UpdateEmployee::buildMore(int sheet) {
         prompt->setBuddy(spin);
         bindField(c.number(spin), int(d.field), QStringLiteral("d2"));
         // Both date fields open the picker with the one caption.
-        addCalendar(c.number(spin), QStringLiteral("Select birth date..."), d.date);
+        addCalendar(c.number(spin), QStringLiteral("Select birth date..."), int(d.field));
         grid->addWidget(prompt, row, 0);
         grid->addWidget(spin, row, 1, Qt::AlignLeft);
         ++row;
