@@ -2,6 +2,7 @@
 
 #include "app/InformationWindow.h"
 #include "components/ProcedureCatalog.h"
+#include "employees/EmployeeProcedures.h"
 #include "projects/BrowseProject.h"
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
@@ -26,6 +27,7 @@ void registerProcedures() {
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
     registerViewProcedures();
     registerTaskProcedures();
+    registerEmployeeProcedures();
 }
 
 } // namespace orvalis

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "projects/BrowseFixture.h"
+#include "support/RegisterRows.h"
+
+#include "store/Database.h"
+
+#include <QLineEdit>
+
+namespace orvalis::test {
+
+// An employee record as the test writes it: the fields the windows show, in record order.
+inline void addEmployee(qint64 id, qint64 ssn, const QString& first, const QString& last,
+                        const QString& state = {}, const QString& initial = {}) {
+    addRow(TableId::Employee,
+           {id, ssn, first, initial, last, QString("1 Main St"), QString(), QString("Springfield"),
+            state, QString("12345"), QString("S"), qint64(0), qint64(73000)});
+}
+
+inline void addPhone(qint64 employee, const QString& type, qint64 number, qint64 extension = 0,
+                     const QString& description = {}) {
+    addRow(TableId::Phone, {employee, type, number, extension, description});
+}
+
+// `count` telephone numbers of one employee, written in one transaction.
+inline void addPhones(qint64 employee, int count) {
+    Context c;
+    QVERIFY(table::Phone.open(c));
+    store::Transaction transaction(theRegister());
+    QVERIFY(transaction.ok());
+    for (int i = 0; i < count; ++i) {
+        c.PHO.EMPLOYEEID = qint32(employee);
+        c.PHO.PHONETYPE = QString("HWEO").at(i % 4);
+        c.PHO.PHONENUMBER = 2125550000 + i;
+        c.PHO.EXTENSION = 0;
+        c.PHO.OTHERDESCRIPTION = QString("Line %1").arg(i);
+        QVERIFY(table::Phone.tryInsert(c));
+    }
+    QVERIFY(transaction.commit());
+    table::Phone.close(c);
+}
+
+// The rows of a table, each as its values joined by "|", in the order of `key`.
+inline QStringList rowsOf(TableId table, Key key) {
+    Context c;
+    QStringList out;
+    TableObject& t = tableObject(table);
+    t.open(c);
+    t.setOrder(c, key);
+    while (t.next(c)) {
+        QStringList values;
+        const store::Record& buffer = *c.state(table).buffer;
+        for (std::size_t f = 0; f < t.def().fields.size(); ++f)
+            values << store::toText(buffer.value(int(f)));
+        out << values.join('|');
+    }
+    t.close(c);
+    return out;
+}
+
+inline int countOf(TableId table, Key key) {
+    Context c;
+    int n = 0;
+    TableObject& t = tableObject(table);
+    t.open(c);
+    t.setOrder(c, key);
+    while (t.next(c))
+        ++n;
+    t.close(c);
+    return n;
+}
+
+template <class W> W* control(WindowProcedure* p, const char* useLabel) {
+    return p->controls().widget<W>(p->controls().find(QString::fromLatin1(useLabel)));
+}
+
+// Types into an entry as the user does and leaves it (the form takes the value then).
+inline void typeInto(QLineEdit* entry, const QString& text) {
+    entry->setFocus();
+    entry->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(entry, Qt::Key_Delete);
+    else
+        // Character by character with its text, which also carries letters beyond Latin-1.
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, entry, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    emit entry->editingFinished();
+}
+
+} // namespace orvalis::test
