@@ -5,6 +5,7 @@
 #include "projects/BrowseProject.h"
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
+#include "reports/ReportProcedures.h"
 
 namespace orvalis {
 
@@ -20,6 +21,7 @@ void registerProcedures() {
                 [](Context& ctx) { return std::make_unique<SelectStatus>(ctx); });
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
+    registerReportProcedures();
 }
 
 } // namespace orvalis

@@ -2,6 +2,8 @@
 
 #include "data/TableObject.h"
 
+#include <algorithm>
+
 namespace orvalis {
 
 namespace {
@@ -31,8 +33,14 @@ bool JoinedView::linked(std::size_t level) const {
     const ViewLevel& l = levels_[level];
     if (level == 0)
         return !l.within || l.within(ctx_);
+    // The walk keeps the key values of the record it read last.
     const int n = linkComponents_[level];
-    return n == 0 || keyPrefix(ctx_, l.key, n) == linkValues_[level];
+    const store::Values& read = ctx_.state(l.key.table).cursor.key;
+    if (n == 0)
+        return true;
+    if (read.size() < std::size_t(n))
+        return false;
+    return std::equal(linkValues_[level].begin(), linkValues_[level].end(), read.begin());
 }
 
 // Reads the level's first record for the records above it; false when there is none.

@@ -33,6 +33,12 @@ void ReportReading::restart() {
 }
 
 ReportReading::Step ReportReading::read(int count, ReportRenderer& renderer) {
+    return read(count, [&renderer](const ReportRow& row) { return renderer.addRow(row); });
+}
+
+ReportReading::Step ReportReading::read(int count,
+                                        const std::function<bool(const ReportRow&)>& take) {
+    const store::ReadRun run(theRegister());
     for (int i = 0; i < count; ++i) {
         while (current_ < views_.size() && !views_[current_].next()) {
             if (views_[current_].failed())
@@ -42,7 +48,7 @@ ReportReading::Step ReportReading::read(int count, ReportRenderer& renderer) {
         if (current_ >= views_.size())
             return Step::Ended;
         ++rowsRead_;
-        if (!renderer.addRow(row()))
+        if (!take(row()))
             return Step::Failed;
     }
     return Step::More;

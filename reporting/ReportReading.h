@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,8 @@ public:
     // Reads up to `count` records and prints their rows; Ended once the view is done, Failed
     // when a read failed or the renderer refused a page.
     Step read(int count, ReportRenderer& renderer);
+    // The same, handing each row to `take` (false from it fails the step).
+    Step read(int count, const std::function<bool(const ReportRow&)>& take);
     // How far the reading has come, 0 to 100, estimated from the record read last.
     virtual int percent() const = 0;
     // The values the bands show besides the rows' columns.
