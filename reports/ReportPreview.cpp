@@ -3,7 +3,9 @@
 #include "components/Help.h"
 #include "components/PrinterSetup.h"
 #include "components/WindowButton.h"
+#include "runtime/IniFile.h"
 #include "runtime/MessageService.h"
+#include "runtime/Paths.h"
 #include "runtime/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
@@ -18,6 +20,8 @@
 #include <QSaveFile>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace orvalis {
 
@@ -50,7 +54,7 @@ void ReportPreview::buildWindow() {
         int* number;
         const char* label;
         const char* text;
-        QStyle::StandardPixmap icon;
+        std::optional<QStyle::StandardPixmap> icon;
         const char* tip;
     };
     const Button buttons[] = {
@@ -58,12 +62,10 @@ void ReportPreview::buildWindow() {
         {&previous_, "?PREVIOUSPAGE", "&Previous", QStyle::SP_ArrowLeft, "Previous page (Page Up)"},
         {&next_, "?NEXTPAGE", "&Next", QStyle::SP_ArrowRight, "Next page (Page Down)"},
         {&last_, "?LASTPAGE", "&Last", QStyle::SP_MediaSkipForward, "Last page"},
-        {&zoomIn_, "?ZOOMIN", "Zoom &in", QStyle::SP_ArrowUp, "Larger (Ctrl++)"},
-        {&zoomOut_, "?ZOOMOUT", "Zoom &out", QStyle::SP_ArrowDown, "Smaller (Ctrl+-)"},
-        {&fitWidth_, "?PAGEWIDTH", "Page &width", QStyle::SP_TitleBarMaxButton,
-         "As wide as the window"},
-        {&wholePage_, "?WHOLEPAGE", "W&hole page", QStyle::SP_TitleBarNormalButton,
-         "A whole page in the window"},
+        {&zoomIn_, "?ZOOMIN", "Zoom &in", {}, "Larger (Ctrl++)"},
+        {&zoomOut_, "?ZOOMOUT", "Zoom &out", {}, "Smaller (Ctrl+-)"},
+        {&fitWidth_, "?PAGEWIDTH", "Page &width", {}, "As wide as the window"},
+        {&wholePage_, "?WHOLEPAGE", "W&hole page", {}, "A whole page in the window"},
         {&print_, "?PRINT", "P&rint...", QStyle::SP_DialogOkButton, "Print the report"},
         {&pdf_, "?SAVEPDF", "&Save as PDF...", QStyle::SP_DialogSaveButton,
          "Save the report as a PDF file"},
@@ -118,6 +120,15 @@ void ReportPreview::buildWindow() {
 }
 
 void ReportPreview::opened() {
+    window()->setWindowTitle(QStringLiteral("Print Preview - %1").arg(title_));
+    // The first time a size that shows a page; later the size it was left at.
+    if (!IniFile(Paths::projectIni()).hasKey(name(), QStringLiteral("Maximize"))) {
+        QWidget* frame = subWindow() ? static_cast<QWidget*>(subWindow()) : window();
+        QSize size(1100, 700);
+        if (QWidget* area = frame->parentWidget())
+            size = size.boundedTo(area->size());
+        frame->resize(size);
+    }
     view_->fitToWidth();
     if (maximized_) {
         if (QMdiSubWindow* sub = subWindow())
