@@ -6,6 +6,7 @@
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
 #include "reports/ReportProcedures.h"
+#include "views/Calendar.h"
 
 namespace orvalis {
 
@@ -19,6 +20,7 @@ void registerProcedures() {
                 [](Context& ctx) { return std::make_unique<BrowseStatus>(ctx); });
     catalog.add(QStringLiteral("SelectStatus"),
                 [](Context& ctx) { return std::make_unique<SelectStatus>(ctx); });
+    catalog.add(kDatePickerName, [](Context& ctx) { return std::make_unique<Calendar>(ctx); });
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
     registerReportProcedures();

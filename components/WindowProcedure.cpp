@@ -1,7 +1,10 @@
 #include "components/WindowProcedure.h"
 
+#include "components/Help.h"
+#include "components/WindowBuilder.h"
 #include "data/Context.h"
 #include "data/ErrorReporter.h"
+#include "data/TableObject.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
 #include "runtime/WindowEngine.h"
@@ -11,6 +14,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -54,6 +58,72 @@ void WindowProcedure::call(std::unique_ptr<WindowProcedure> callee, int request,
     setWaiting(true);
     ctx_.glo.Request = request;
     c->start(childArea());
+}
+
+void WindowProcedure::declare(WindowDeclaration declaration) {
+    declaration_ = std::make_unique<WindowDeclaration>(std::move(declaration));
+}
+
+int WindowProcedure::declared(const QString& useLabel) const {
+    return window_ ? controls().find(useLabel) : 0;
+}
+
+void WindowProcedure::buildWindow() {
+    if (declaration_)
+        WindowBuilder::build(*this, *declaration_);
+}
+
+bool WindowProcedure::openTables() {
+    if (!declaration_)
+        return true;
+    const std::vector<TableId>& tables = declaration_->tables;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (!tableObject(tables[i]).open(ctx_)) {
+            while (i-- > 0)
+                tableObject(tables[i]).close(ctx_);
+            return false;
+        }
+    }
+    return true;
+}
+
+void WindowProcedure::closeTables() {
+    if (!declaration_)
+        return;
+    const std::vector<TableId>& tables = declaration_->tables;
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+        if (tableObject(*it).isOpen(ctx_))
+            tableObject(*it).close(ctx_);
+}
+
+bool WindowProcedure::takeDeclaredButton(int control) {
+    if (!declaration_ || control == 0)
+        return false;
+    if (control == declared(QStringLiteral("?CLOSE"))) {
+        setResponse(RequestCancelled);
+        closeWindow();
+        return true;
+    }
+    if (control == declared(QStringLiteral("?HELP")) || control == ToolHelp) {
+        if (!declaration_->helpTopic.isEmpty())
+            showHelp(declaration_->helpTopic);
+        return true;
+    }
+    return false;
+}
+
+bool WindowProcedure::takeDeclaredKey(QEvent* event) {
+    if (!declaration_ || event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    for (const char* label : {"?CANCEL", "?CLOSE"})
+        if (const int button = declared(QString::fromLatin1(label))) {
+            takeAccepted(button);
+            return true;
+        }
+    return false;
 }
 
 QWidget* WindowProcedure::createWindow() {

@@ -173,7 +173,7 @@ void BrowseProject::takeAccepted(int control) {
     if (control == close_) {
         setResponse(RequestCancelled);
         closeWindow();
-    } else if (control == help_ || control == 3013) {
+    } else if (control == help_ || control == ToolHelp) {
         showHelp(QStringLiteral("~BrowseProject"));
     } else if (control == tasks_) {
         callForProject(kBrowseTasks);

@@ -95,7 +95,7 @@ void BrowseStatus::takeAccepted(int control) {
     if (control == close_) {
         setResponse(RequestCancelled);
         closeWindow();
-    } else if (control == help_ || control == 3013) {
+    } else if (control == help_ || control == ToolHelp) {
         showHelp(QStringLiteral("~BrowseStatus"));
     } else {
         BrowseProcedure::takeAccepted(control);
@@ -141,7 +141,7 @@ void SelectStatus::takeAccepted(int control) {
     if (control == close_) {
         setResponse(RequestCancelled);
         closeWindow();
-    } else if (control == help_ || control == 3013) {
+    } else if (control == help_ || control == ToolHelp) {
         showHelp(QStringLiteral("~SelectStatus"));
     } else {
         BrowseProcedure::takeAccepted(control);

@@ -6,7 +6,13 @@ namespace orvalis {
 
 namespace {
 
-using namespace report;
+using report::bold;
+using report::box;
+using report::count;
+using report::field;
+using report::memo;
+using report::pageNumber;
+using report::text;
 
 const QColor kGrey(192, 192, 192);
 const QColor kNavy(0, 0, 128);

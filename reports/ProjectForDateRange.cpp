@@ -1,12 +1,12 @@
 #include "reports/ProjectForDateRange.h"
 
+#include "components/DatePicker.h"
 #include "components/PictureSpinBox.h"
 #include "components/WindowButton.h"
 #include "reporting/ProjectSummaryReading.h"
 #include "runtime/DayNumber.h"
 #include "runtime/MessageService.h"
 #include "runtime/WindowEngine.h"
-#include "views/Calendar.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -156,8 +156,8 @@ void ProjectForDateRange::runEnded(bool printed) {
 void ProjectForDateRange::pickDate(qint32& date) {
     if (!takeDates())
         return;
-    call(std::make_unique<Calendar>(ctx(), QStringLiteral("Select start date..."), date), NoRequest,
-         [this](int) { showDates(); });
+    if (auto picker = makeDatePicker(ctx(), QStringLiteral("Select start date..."), date))
+        call(std::move(picker), NoRequest, [this](int) { showDates(); });
 }
 
 bool ProjectForDateRange::eventFilter(QObject* watched, QEvent* event) {
