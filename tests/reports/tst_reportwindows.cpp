@@ -1,3 +1,4 @@
+#include "components/DatePicker.h"
 #include "components/PictureSpinBox.h"
 #include "components/ProcedureCatalog.h"
 #include "components/WindowProcedure.h"
@@ -7,10 +8,12 @@
 #include "reports/ReportPreview.h"
 #include "reports/ReportProcedures.h"
 #include "runtime/WindowEngine.h"
+#include "views/Calendar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -90,6 +93,7 @@ private slots:
     void cancelStopsTheReading();
     void dateRangeGoPauseRestart();
     void previewSavesPdf();
+    void dateRangeCalendarOnDoubleClick();
 };
 
 void TestReportWindows::readsThenPreviewsThenCloses_data() {
@@ -216,6 +220,37 @@ void TestReportWindows::previewSavesPdf() {
     QVERIFY(!QFile::exists(f.reg.dir.filePath("missing/saved.pdf")));
     f.preview()->closeWindow();
     QTRY_VERIFY(!f.process);
+}
+
+// A double-click in a date opens the calendar on it, captioned "Select start date..."; the day
+// it accepts shows in the date, and the next run prints from it.
+void TestReportWindows::dateRangeCalendarOnDoubleClick() {
+    WindowFixture f;
+    ProcedureCatalog::instance().add(kDatePickerName,
+                                     [](Context& ctx) { return std::make_unique<Calendar>(ctx); });
+    WindowFixture::manyProjects(5);
+    f.start("ProjectForDateRange");
+    auto* range = static_cast<ProjectForDateRange*>(f.process.data());
+    auto* start =
+        f.process->controls().widget<PictureSpinBox>(f.process->controls().find("?PSTART"));
+    QTest::mouseDClick(start->findChild<QLineEdit*>(), Qt::LeftButton);
+    auto* picker = dynamic_cast<DatePicker*>(f.process->innermost());
+    QVERIFY(picker);
+    QCOMPARE(picker->caption(), QStringLiteral("Select start date..."));
+    QAbstractButton* nextDay = buttonOf(picker, "?NEXTDAY");
+    QVERIFY(nextDay);
+    nextDay->click();
+    nextDay->click();
+    buttonOf(picker, "?OKBUTTON")->click();
+    QTRY_COMPARE(f.process->innermost(), f.process.data());
+    QCOMPARE(range->PRINTSTARTDATE, kMarch10 + 3);
+    QCOMPARE(start->value(), qint64(kMarch10 + 3));
+    buttonOf(f.process, "?PAUSEBUTTON")->click();
+    QTRY_VERIFY(f.preview());
+    QCOMPARE(printed(*range->pages()).filter(QRegularExpression("^Project \\d{4}$")),
+             (QStringList{"Project 0003", "Project 0004", "Project 0005"}));
+    f.preview()->closeWindow();
+    ProcedureCatalog::instance().remove(kDatePickerName);
 }
 
 QTEST_MAIN(TestReportWindows)
