@@ -173,13 +173,4 @@ bool ProjectForDateRange::eventFilter(QObject* watched, QEvent* event) {
     return ReportProcess::eventFilter(watched, event);
 }
 
-bool ProjectForDateRange::takeEvent(QEvent* event) {
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        takeAccepted(cancel_);
-        return true;
-    }
-    return false;
-}
-
 } // namespace orvalis

@@ -29,7 +29,6 @@ protected:
     void buildPrompt() override;
     void opened() override;
     void takeAccepted(int control) override;
-    bool takeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void runEnded(bool printed) override;
     bool startsAtOnce() const override { return false; }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -152,6 +153,15 @@ void ReportProcess::takeAccepted(int control) {
         setResponse(RequestCancelled);
         closeWindow();
     }
+}
+
+bool ReportProcess::takeEvent(QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        takeAccepted(cancel_);
+        return true;
+    }
+    return false;
 }
 
 bool ReportProcess::closing() {

@@ -40,6 +40,8 @@ protected:
     void opened() override;
     void takeAccepted(int control) override;
     bool closing() override;
+    // Esc presses Cancel.
+    bool takeEvent(QEvent* event) override;
 
     // The help topic F1 shows.
     virtual QString helpTopic() const { return QStringLiteral("~ReportProgress"); }

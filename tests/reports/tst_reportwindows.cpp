@@ -90,6 +90,7 @@ private slots:
     void readsThenPreviewsThenCloses_data();
     void readsThenPreviewsThenCloses();
     void nothingToPrintOpensNoPreview();
+    void cancelStopsTheReading_data();
     void cancelStopsTheReading();
     void dateRangeGoPauseRestart();
     void previewSavesPdf();
@@ -141,15 +142,26 @@ void TestReportWindows::nothingToPrintOpensNoPreview() {
     QCOMPARE(f.outcome, int(RequestCancelled));
 }
 
-// Cancel while rows are still to be read: the reading stops where it is, no preview opens.
+void TestReportWindows::cancelStopsTheReading_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// Cancel (or Esc) while rows are still to be read: the reading stops where it is, no preview
+// opens.
 void TestReportWindows::cancelStopsTheReading() {
+    QFETCH(bool, escape);
     WindowFixture f;
     WindowFixture::manyProjects(600);
     f.start("ProjectSummary");
     auto* process = static_cast<ReportProcess*>(f.process.data());
     QTRY_VERIFY(process->reading()->rowsRead() > 0);
     QVERIFY(process->isRunning());
-    f.press("?PROGRESS:CANCEL");
+    if (escape)
+        QTest::keyClick(process->window(), Qt::Key_Escape);
+    else
+        f.press("?PROGRESS:CANCEL");
     QTRY_VERIFY(!f.process);
     QCOMPARE(f.outcome, int(RequestCancelled));
     for (QWidget* w : QApplication::topLevelWidgets())
