@@ -6,7 +6,7 @@
 #include "components/PrinterSetup.h"
 #include "components/ProcedureCatalog.h"
 #include "data/Context.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 #include "styling/WindowStyler.h"

@@ -10,6 +10,7 @@
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
 #include "runtime/UserProfile.h"
+#include "runtime/window/ScreenMessages.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 
@@ -127,6 +128,7 @@ int runProgram(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QString());
     // The frame decides when the program ends, not the last window that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
+    useScreenMessages();
     Program program;
     return program.run();
 }

@@ -9,7 +9,7 @@
 #include "data/Requests.h"
 #include "data/TableObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -192,7 +192,7 @@ private:
 };
 
 BrowseList::BrowseList(WindowProcedure& procedure, TableId table, QWidget* parent)
-    : QFrame(parent), procedure_(procedure), table_(table) {
+    : QFrame(parent), procedure_(procedure), alive_(&procedure), table_(table) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -321,8 +321,9 @@ void BrowseList::open() {
     opened_ = true;
     // Installed after the window procedure's own filter, so an open edit is settled before the
     // window decides to close.
-    if (QWidget* window = procedure_.window())
-        window->installEventFilter(this);
+    window_ = procedure_.window();
+    if (window_)
+        window_->installEventFilter(this);
     lastPageSize_ = pageSize();
     takeRange();
     fillFromStart();
@@ -693,6 +694,9 @@ void BrowseList::highlight(int row) {
 }
 
 bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
+    // The window's widgets may see events after its procedure has gone.
+    if (!alive_)
+        return QFrame::eventFilter(watched, event);
     if (watched == view_ &&
         (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         fitRows();
@@ -705,7 +709,7 @@ bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
             fillAround(positionOf(highlighted_), highlighted_, Load::IfMoved);
         }
     }
-    if (watched == procedure_.window() && event->type() == QEvent::Close && !endEdit()) {
+    if (watched == window_ && event->type() == QEvent::Close && !endEdit()) {
         event->ignore();
         return true;
     }

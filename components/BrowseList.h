@@ -212,6 +212,8 @@ private:
     int keyComponentOf(int field) const;
 
     WindowProcedure& procedure_;
+    QPointer<WindowProcedure> alive_; // the procedure, null once it has gone
+    QPointer<QWidget> window_;        // its window, watched for closing once the list is open
     TableId table_;
     std::vector<BrowseColumn> columns_;
     std::vector<std::optional<Picture>> pictures_;

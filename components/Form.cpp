@@ -7,7 +7,7 @@
 #include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 #include "styling/WindowStyle.h"
 

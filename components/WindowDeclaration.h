@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Dictionary.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QString>
 #include <QStyle>

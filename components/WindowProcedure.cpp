@@ -7,8 +7,8 @@
 #include "data/TableObject.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
-#include "runtime/WindowPlacement.h"
+#include "runtime/window/WindowEngine.h"
+#include "runtime/window/WindowPlacement.h"
 #include "styling/WindowStyler.h"
 
 #include <QAbstractButton>
@@ -17,7 +17,10 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace orvalis {
 
@@ -210,7 +213,8 @@ void WindowProcedure::start(QMdiArea* area) {
         subWindow_->setWindowIcon(window_->windowIcon());
         placed = subWindow_;
     }
-    WindowPlacement::restore(IniFile(Paths::projectIni()), name_, placed);
+    if (!WindowPlacement::restore(IniFile(Paths::projectIni()), name_, placed) && subWindow_)
+        placeBesideCaller();
     // Installed after our own filter, so the styling sees every event first.
     styler_ = new WindowStyler(window_, category_);
     placed->show();
@@ -219,6 +223,23 @@ void WindowProcedure::start(QMdiArea* area) {
     else
         window_->activateWindow();
     opened();
+}
+
+void WindowProcedure::placeBesideCaller() {
+    // A window called from another opens beside it, a little down and right, and wholly inside
+    // the frame where it fits; the area would otherwise put it wherever its cascade has reached.
+    QMdiArea* area = subWindow_->mdiArea();
+    const QWidget* callerWindow = caller_ ? caller_->subWindow_.data() : nullptr;
+    if (!area || !callerWindow)
+        return;
+    subWindow_->resize(subWindow_->sizeHint().expandedTo(subWindow_->size()));
+    const QSize room = area->viewport()->size();
+    const int step =
+        subWindow_->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow_);
+    QPoint at = callerWindow->pos() + QPoint(step, step);
+    at.setX(std::max(0, std::min(at.x(), room.width() - subWindow_->width())));
+    at.setY(std::max(0, std::min(at.y(), room.height() - subWindow_->height())));
+    subWindow_->move(at);
 }
 
 bool WindowProcedure::eventFilter(QObject* watched, QEvent* event) {

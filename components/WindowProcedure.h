@@ -144,6 +144,7 @@ private:
     friend class WindowBuilder;
     void start(QMdiArea* area);
     void finish();
+    void placeBesideCaller();
 
     Context& ctx_;
     QString name_;

@@ -23,10 +23,8 @@ struct Key {
 #define ORVALIS_DECLARATION(Table, DECLARATION)                                                    \
     [] {                                                                                           \
         using enum Table##Field;                                                                   \
-        return TableDecl<Table##Record::kFieldCount,                                               \
-                         0 DECLARATION(ORVALIS_NO_FIELD, ORVALIS_KEY_COUNT)>{                      \
-            {{DECLARATION(ORVALIS_FIELD_DECL, ORVALIS_NO_KEY)}},                                   \
-            {{DECLARATION(ORVALIS_NO_FIELD, ORVALIS_KEY_DECL)}}};                                  \
+        return tableDecl(std::array{DECLARATION(ORVALIS_FIELD_DECL, ORVALIS_NO_KEY)},              \
+                         std::array{DECLARATION(ORVALIS_NO_FIELD, ORVALIS_KEY_DECL)});             \
     }()
 
 inline constexpr auto kProjectDeclaration = ORVALIS_DECLARATION(Project, ORVALIS_PROJECT_TABLE);

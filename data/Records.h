@@ -53,11 +53,9 @@ public:
 // field's number) are made from the table's declaration; a member starts empty (0, or no text).
 // The member list gives the members in field order, for the store's view of the buffer.
 #define ORVALIS_MEMBER_LIST(Record, DECLARATION)                                                   \
-    static constexpr int kFieldCount = 0 DECLARATION(ORVALIS_FIELD_COUNT, ORVALIS_NO_KEY);         \
-    static const std::array<FieldMember<Record>, kFieldCount>& fieldMembers() {                    \
+    static const auto& fieldMembers() {                                                            \
         using R = Record;                                                                          \
-        static const std::array<FieldMember<R>, kFieldCount> members{                              \
-            DECLARATION(ORVALIS_FIELD_POINTER, ORVALIS_NO_KEY)};                                   \
+        static const std::array members{DECLARATION(ORVALIS_FIELD_POINTER, ORVALIS_NO_KEY)};       \
         return members;                                                                            \
     }
 

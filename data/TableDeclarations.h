@@ -174,6 +174,12 @@ template <std::size_t FieldCount, std::size_t KeyCount> struct TableDecl {
     std::array<KeyDecl, KeyCount> keys;
 };
 
+template <std::size_t FieldCount, std::size_t KeyCount>
+constexpr TableDecl<FieldCount, KeyCount> tableDecl(const std::array<FieldDecl, FieldCount>& fields,
+                                                    const std::array<KeyDecl, KeyCount>& keys) {
+    return {fields, keys};
+}
+
 } // namespace orvalis
 
 // Pieces the declarations are expanded with.
@@ -181,10 +187,8 @@ template <std::size_t FieldCount, std::size_t KeyCount> struct TableDecl {
 #define ORVALIS_NO_KEY(name, ...)
 #define ORVALIS_FIELD_MEMBER(name, kind) decltype(field::kind)::Value name{};
 #define ORVALIS_FIELD_ENUMERATOR(name, kind) name,
-#define ORVALIS_FIELD_COUNT(name, kind) +1
-#define ORVALIS_KEY_COUNT(name, ...) +1
 #define ORVALIS_KEY_ENUMERATOR(name, ...) name,
 #define ORVALIS_FIELD_DECL(name, kind) FieldDecl{#name, field::kind.type, field::kind.size},
 #define ORVALIS_KEY_DECL(name, attributes, description, ...)                                       \
     keyDecl(#name, attributes, description, __VA_ARGS__),
-#define ORVALIS_FIELD_POINTER(name, kind) &R::name,
+#define ORVALIS_FIELD_POINTER(name, kind) FieldMember<R>(&R::name),

@@ -6,7 +6,7 @@
 #include "data/TableObject.h"
 #include "projects/StatusLists.h"
 #include "runtime/DayNumber.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QLabel>
 #include <QTabWidget>

@@ -6,7 +6,7 @@
 #include "reporting/ProjectSummaryReading.h"
 #include "runtime/DayNumber.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QEvent>
 #include <QGridLayout>

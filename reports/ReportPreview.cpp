@@ -6,7 +6,7 @@
 #include "runtime/IniFile.h"
 #include "runtime/MessageService.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QFileDialog>

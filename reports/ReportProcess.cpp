@@ -3,7 +3,7 @@
 #include "components/Help.h"
 #include "components/WindowButton.h"
 #include "reports/ReportPreview.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "data/Context.h"
 #include "runtime/DayNumber.h"
 #include "runtime/Picture.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QApplication>

@@ -253,8 +253,9 @@ private slots:
         area.resize(900, 700);
         area.show();
         auto ctx = std::make_unique<Context>();
-        auto* browse = static_cast<BrowseProject*>(WindowProcedure::startOnNewContext(
-            std::move(ctx), std::make_unique<BrowseProject>(*ctx), &area));
+        auto procedure = std::make_unique<BrowseProject>(*ctx);
+        BrowseProject* browse = procedure.get();
+        WindowProcedure::startOnNewContext(std::move(ctx), std::move(procedure), &area);
         browse->subWindow()->showMaximized();
         QCoreApplication::processEvents();
         BrowseList* list = listOf(browse);

@@ -10,7 +10,7 @@
 #include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 #include "support/ScriptedMessages.h"

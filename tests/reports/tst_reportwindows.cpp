@@ -7,8 +7,7 @@
 #include "reports/ProjectForDateRange.h"
 #include "reports/ReportPreview.h"
 #include "reports/ReportProcedures.h"
-#include "runtime/WindowEngine.h"
-#include "views/Calendar.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +17,7 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvalis;
 using namespace orvalis::test;
@@ -69,6 +69,22 @@ struct WindowFixture {
                                    kMarch10 + p);
             ReportFixture::task(p, p, QStringLiteral("Task %1").arg(p), 1, kMarch10 + p);
         }
+    }
+};
+
+// The date picker the catalog gives, standing in for the calendar: it remembers its caption and
+// accepts the day two days after the one it opened on.
+class PickTwoDaysLater : public DatePicker {
+public:
+    explicit PickTwoDaysLater(Context& ctx) : DatePicker(ctx, QStringLiteral("Calendar"), 5) {}
+    static inline QString lastCaption;
+
+protected:
+    void buildWindow() override {}
+    void opened() override {
+        lastCaption = caption();
+        date() += 2;
+        QTimer::singleShot(0, this, &WindowProcedure::closeWindow);
     }
 };
 
@@ -238,23 +254,16 @@ void TestReportWindows::previewSavesPdf() {
 // it accepts shows in the date, and the next run prints from it.
 void TestReportWindows::dateRangeCalendarOnDoubleClick() {
     WindowFixture f;
-    ProcedureCatalog::instance().add(kDatePickerName,
-                                     [](Context& ctx) { return std::make_unique<Calendar>(ctx); });
+    ProcedureCatalog::instance().add(
+        kDatePickerName, [](Context& ctx) { return std::make_unique<PickTwoDaysLater>(ctx); });
     WindowFixture::manyProjects(5);
     f.start("ProjectForDateRange");
     auto* range = static_cast<ProjectForDateRange*>(f.process.data());
     auto* start =
         f.process->controls().widget<PictureSpinBox>(f.process->controls().find("?PSTART"));
     QTest::mouseDClick(start->findChild<QLineEdit*>(), Qt::LeftButton);
-    auto* picker = dynamic_cast<DatePicker*>(f.process->innermost());
-    QVERIFY(picker);
-    QCOMPARE(picker->caption(), QStringLiteral("Select start date..."));
-    QAbstractButton* nextDay = buttonOf(picker, "?NEXTDAY");
-    QVERIFY(nextDay);
-    nextDay->click();
-    nextDay->click();
-    buttonOf(picker, "?OKBUTTON")->click();
     QTRY_COMPARE(f.process->innermost(), f.process.data());
+    QCOMPARE(PickTwoDaysLater::lastCaption, QStringLiteral("Select start date..."));
     QCOMPARE(range->PRINTSTARTDATE, kMarch10 + 3);
     QCOMPARE(start->value(), qint64(kMarch10 + 3));
     buttonOf(f.process, "?PAUSEBUTTON")->click();

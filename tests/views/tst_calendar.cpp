@@ -10,7 +10,7 @@
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
 #include "runtime/Picture.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 
 #include <QComboBox>
