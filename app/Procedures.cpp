@@ -6,6 +6,7 @@
 #include "projects/BrowseProject.h"
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
+#include "reports/ReportProcedures.h"
 #include "tasks/TaskProcedures.h"
 #include "views/Calendar.h"
 #include "views/ViewProcedures.h"
@@ -28,6 +29,7 @@ void registerProcedures() {
     registerViewProcedures();
     registerTaskProcedures();
     registerEmployeeProcedures();
+    registerReportProcedures();
 }
 
 } // namespace orvalis

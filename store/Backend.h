@@ -72,6 +72,12 @@ public:
     virtual Status commit() = 0;
     virtual Status rollback() = 0;
     virtual int transactionDepth() const = 0;
+
+    // A run of reads (a report's batch) done as one snapshot of the register, without taking
+    // the register's lock again for every read. It ends at endReads(), or when a transaction
+    // begins. A hint: an engine may do nothing, as the default does.
+    virtual void beginReads() {}
+    virtual void endReads() {}
 };
 
 } // namespace orvalis::store

@@ -44,12 +44,26 @@ public:
     Status commit() { return backend_->commit(); }
     Status rollback() { return backend_->rollback(); }
     int transactionDepth() const { return backend_->transactionDepth(); }
+    void beginReads() { backend_->beginReads(); }
+    void endReads() { backend_->endReads(); }
 
 private:
     std::unique_ptr<Backend> backend_;
     QString location_;
     quint64 generation_ = 0;
     quint64 recordsRead_ = 0;
+};
+
+// A run of reads for the length of a scope (see Backend::beginReads).
+class ReadRun {
+public:
+    explicit ReadRun(Database& db) : db_(db) { db_.beginReads(); }
+    ~ReadRun() { db_.endReads(); }
+    ReadRun(const ReadRun&) = delete;
+    ReadRun& operator=(const ReadRun&) = delete;
+
+private:
+    Database& db_;
 };
 
 // A transaction for the length of a scope: begun at construction, rolled back at the end of the

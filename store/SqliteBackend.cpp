@@ -267,6 +267,7 @@ void SqliteBackend::close() {
     sqlite3_finalize(rollback_);
     begin_ = commit_ = rollback_ = nullptr;
     depth_ = 0;
+    reading_ = false;
     if (db_)
         sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -780,9 +781,25 @@ Status SqliteBackend::remove(int handle, qint64 row) {
     });
 }
 
+// A deferred transaction holds the shared lock from the first read to its end, so the reads in
+// between neither take it again nor look for another station's changes each time.
+void SqliteBackend::beginReads() {
+    if (!db_ || depth_ > 0 || reading_)
+        return;
+    reading_ = exec("BEGIN DEFERRED").ok();
+}
+
+void SqliteBackend::endReads() {
+    if (!reading_)
+        return;
+    reading_ = false;
+    exec("COMMIT").ok();
+}
+
 Status SqliteBackend::begin() {
     if (!db_)
         return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
+    endReads(); // a write sees the register as it is now, not the reads' snapshot
     if (depth_ == 0) {
         Error error;
         if (!begin_ && !statement(begin_, "BEGIN IMMEDIATE", &error))

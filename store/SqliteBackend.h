@@ -47,6 +47,8 @@ public:
     Status begin() override;
     Status commit() override;
     Status rollback() override;
+    void beginReads() override;
+    void endReads() override;
     int transactionDepth() const override { return depth_; }
 
     // The SQL that reads key `key` of `table` in the given way (for checking query plans).
@@ -67,6 +69,7 @@ private:
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
     int depth_ = 0;
+    bool reading_ = false; // inside beginReads()
     QString location_;
     std::vector<std::unique_ptr<TableSql>> tables_;
     QHash<QString, int> tableByName_;

@@ -7,6 +7,7 @@
 #include "tools/Csv.h"
 #include "tools/IntegrityCheck.h"
 #include "tools/RegisterTables.h"
+#include "tools/ReportCommand.h"
 #include "tools/Seeding.h"
 
 #include <QElapsedTimer>
@@ -41,6 +42,7 @@ QString adminUsage() {
                "  check                    report records that point nowhere and numbers given\n"
                "                           twice\n"
                "  where                    print where the register is\n"
+               "%2"
                "\n"
                "TABLE is one of %1\n"
                "(any case). The CSV header names the fields without their prefix; dates are\n"
@@ -50,7 +52,7 @@ QString adminUsage() {
                "$XDG_DATA_HOME/orvalis (~/.local/share/orvalis).\n"
                "\n"
                "Exit status: 0 done, 1 something was refused or found wrong, 2 bad command line.\n")
-        .arg(tableLabels().join(QStringLiteral(", ")));
+        .arg(tableLabels().join(QStringLiteral(", ")), reportUsage());
 }
 
 namespace {
@@ -496,6 +498,7 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                           : command == QLatin1String("import") ? importCommand
                           : command == QLatin1String("delete") ? deleteCommand
                           : command == QLatin1String("check")  ? checkCommand
+                          : command == QLatin1String("report") ? reportCommand
                                                                : nullptr;
             if (!run)
                 throw UsageError{QStringLiteral("unknown command \"%1\" (see orvalis-admin --help)")
