@@ -6,10 +6,19 @@
 
 namespace orvalis::store {
 
+// A field whose stored value the store cannot read as the field's type (a text in a number
+// field, a fraction, a number beyond the field's range, binary data, text that is not UTF-8).
+// The record carries the field's empty value in its place.
+struct Unreadable {
+    int field = 0;
+    QString stored; // what is stored, described for a person: "the text \"thirty\""
+};
+
 // A stored record: its row number (the record's position) and its field values in field order.
 struct Row {
     qint64 id = 0;
     Values values;
+    std::vector<Unreadable> unreadable; // empty for a sound record
 };
 
 // Where an ordered read starts, relative to the key values (and row number) it is given.
@@ -56,6 +65,9 @@ public:
     virtual Result<Row> fetch(int table, int key, const Values& keyValues) = 0;
     // The record at row `row`; NotFound when there is none.
     virtual Result<Row> read(int table, qint64 row) = 0;
+    // The first record stored at a row after `row`, keys or no keys (a record that every key
+    // leaves out included); EndOfFile when there is none.
+    virtual Result<Row> readNext(int table, qint64 row) = 0;
 
     // Stores a new record; DuplicateKey names the unique key it would break.
     virtual Result<qint64> insert(int table, const Values& values) = 0;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <limits>
 #include <map>
 
 #include <sqlite3.h>
@@ -92,6 +93,38 @@ struct SqliteBackend::TableSql {
     std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* readNext = nullptr;
+
+    // The stored values of fields read as empty because the store could not read them, by row:
+    // a walk past such a record, or a change of it, must compare with what is really stored,
+    // or the walk would find the same record again for ever. Only such records are kept here.
+    std::map<qint64, std::vector<sqlite3_value*>> stored;
+    void rememberStored(qint64 row, std::vector<sqlite3_value*> raws) {
+        forgetStored(row);
+        if (stored.size() >= 4096)
+            forgetStored();
+        stored.emplace(row, std::move(raws));
+    }
+    void forgetStored(qint64 row) {
+        auto it = stored.find(row);
+        if (it == stored.end())
+            return;
+        for (sqlite3_value* v : it->second)
+            sqlite3_value_free(v);
+        stored.erase(it);
+    }
+    void forgetStored() {
+        while (!stored.empty())
+            forgetStored(stored.begin()->first);
+    }
+    // The stored value of `field` in `row` when it was read as `given` (its empty value).
+    sqlite3_value* storedValueOf(qint64 row, int field, const Value& given) const {
+        auto it = stored.find(row);
+        if (it == stored.end() || !isEmptyValue(given) || std::size_t(field) >= it->second.size())
+            return nullptr;
+        return it->second[std::size_t(field)];
+    }
+    ~TableSql() { forgetStored(); }
 };
 
 namespace {
@@ -259,6 +292,7 @@ void SqliteBackend::close() {
             sqlite3_finalize(stmt);
         sqlite3_finalize(table->remove);
         sqlite3_finalize(table->read);
+        sqlite3_finalize(table->readNext);
     }
     tables_.clear();
     tableByName_.clear();
@@ -526,7 +560,61 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
            ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT 1";
 }
 
-Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, const TableSql& table) {
+namespace {
+
+bool fitsField(const FieldDef& field, qint64 n) {
+    switch (field.type) {
+    case FieldType::Short:
+        return n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max();
+    case FieldType::Decimal: {
+        qint64 high = 1;
+        for (int i = 0; i < field.decimalDigits() && i < 18; ++i)
+            high *= 10;
+        return n > -high && n < high;
+    }
+    default:
+        return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
+    }
+}
+
+// What a column holds that its field cannot take, said for a person; empty when it fits.
+QString unreadableValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
+    const int type = sqlite3_column_type(stmt, column);
+    auto quotedText = [&] {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        QString shown = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+        if (shown.size() > 40)
+            shown = shown.left(40) + QStringLiteral("...");
+        return QStringLiteral("the text \"%1\"").arg(shown);
+    };
+    switch (type) {
+    case SQLITE_NULL:
+        return QStringLiteral("no value (NULL)");
+    case SQLITE_BLOB:
+        return QStringLiteral("binary data of %1 bytes").arg(sqlite3_column_bytes(stmt, column));
+    case SQLITE_FLOAT:
+        if (field.isText())
+            return {};
+        return QStringLiteral("the fraction %1").arg(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER:
+        if (field.isText() || fitsField(field, sqlite3_column_int64(stmt, column)))
+            return {};
+        return QStringLiteral("the number %1, beyond the field's range")
+            .arg(sqlite3_column_int64(stmt, column));
+    default: // text
+        if (!field.isText())
+            return quotedText();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        if (QUtf8StringView(text, bytes).isValidUtf8())
+            return {};
+        return QStringLiteral("text that is not valid UTF-8 (%1 bytes)").arg(bytes);
+    }
+}
+
+} // namespace
+
+Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return Error{ErrorKind::EndOfFile, {}};
@@ -535,15 +623,28 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, const TableSql& table) {
     Row row;
     row.id = sqlite3_column_int64(stmt, 0);
     row.values.reserve(table.def.fields.size());
+    std::vector<sqlite3_value*> raws;
     for (std::size_t i = 0; i < table.def.fields.size(); ++i) {
         const int column = int(i) + 1;
-        if (table.def.fields[i].isText()) {
+        const FieldDef& field = table.def.fields[i];
+        // A value written around the program (another tool, a damaged copy) is not taken for
+        // something it is not: the field reads empty and the record says which field it was.
+        if (const QString odd = unreadableValue(field, stmt, column); !odd.isEmpty()) {
+            row.unreadable.push_back({int(i), odd});
+            row.values.push_back(emptyValue(field));
+            raws.resize(table.def.fields.size(), nullptr);
+            raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
+            continue;
+        }
+        if (field.isText()) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             row.values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
         } else {
             row.values.emplace_back(qint64(sqlite3_column_int64(stmt, column)));
         }
     }
+    if (!raws.empty())
+        table.rememberStored(row.id, std::move(raws));
     return row;
 }
 
@@ -571,8 +672,14 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
             bindValue(stmt, ++bound, keyValues.at(std::size_t(i)));
         break;
     default:
-        for (int i = 0; i < n; ++i)
-            bindValue(stmt, ++bound, keyValues.at(std::size_t(i)));
+        for (int i = 0; i < n; ++i) {
+            const Value& given = keyValues.at(std::size_t(i));
+            if (sqlite3_value* raw =
+                    table.storedValueOf(row, key.def.components[std::size_t(i)], given))
+                sqlite3_bind_value(stmt, ++bound, raw);
+            else
+                bindValue(stmt, ++bound, given);
+        }
         sqlite3_bind_int64(stmt, ++bound, row);
         break;
     }
@@ -618,6 +725,19 @@ Result<Row> SqliteBackend::read(int handle, qint64 row) {
     if (found.is(ErrorKind::EndOfFile))
         return Error{ErrorKind::NotFound, {}};
     return found;
+}
+
+Result<Row> SqliteBackend::readNext(int handle, qint64 row) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    Error error;
+    if (!table.readNext && !statement(table.readNext,
+                                      "SELECT " + table.columns + " FROM " + table.name +
+                                          " WHERE rowid > ?1 ORDER BY rowid LIMIT 1",
+                                      &error))
+        return error;
+    StatementUse use{table.readNext};
+    sqlite3_bind_int64(table.readNext, 1, row);
+    return stepRow(table.readNext, table);
 }
 
 int SqliteBackend::findDuplicate(const TableSql& t, const Values& values, qint64 exceptRow) {
@@ -710,8 +830,10 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         // the keys that do not contain them: a level pass that moves a task's dates rewrites
         // the date keys, not the title and number keys. One statement per set of fields.
         quint64 changed = 0;
+        // A field the store could not read is written too, with the value it reads as.
         for (int i = 0; i < n && i < 64; ++i)
-            if (values.at(std::size_t(i)) != image.at(std::size_t(i)))
+            if (values.at(std::size_t(i)) != image.at(std::size_t(i)) ||
+                table.storedValueOf(row, i, image.at(std::size_t(i))))
                 changed |= quint64(1) << i;
         if (changed == 0 || n > 64)
             changed = n > 64 ? ~quint64(0) : 1; // nothing changed: still a write, of one field
@@ -734,7 +856,10 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         StatementUse use{update};
         for (int i = 0; i < n; ++i) {
             bindValue(update, i + 1, values.at(std::size_t(i)));
-            bindValue(update, n + 2 + i, image.at(std::size_t(i)));
+            if (sqlite3_value* raw = table.storedValueOf(row, i, image.at(std::size_t(i))))
+                sqlite3_bind_value(update, n + 2 + i, raw);
+            else
+                bindValue(update, n + 2 + i, image.at(std::size_t(i)));
         }
         sqlite3_bind_int64(update, n + 1, row);
         const int rc = sqlite3_step(update);
@@ -745,6 +870,8 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         }
         if (rc != SQLITE_DONE)
             return errorOf(rc);
+        if (sqlite3_changes(db_) != 0)
+            table.forgetStored(row);
         if (sqlite3_changes(db_) == 0) {
             sqlite3_reset(update);
             const Result<Row> now = read(handle, row);

@@ -39,6 +39,7 @@ public:
                      qint64 row) override;
     Result<Row> fetch(int table, int key, const Values& keyValues) override;
     Result<Row> read(int table, qint64 row) override;
+    Result<Row> readNext(int table, qint64 row) override;
 
     Result<qint64> insert(int table, const Values& values) override;
     Status update(int table, qint64 row, const Values& image, const Values& values) override;
@@ -59,7 +60,7 @@ private:
     Error errorOf(int rc, ErrorKind fallback = ErrorKind::Failed) const;
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
-    Result<Row> stepRow(sqlite3_stmt* stmt, const TableSql& table);
+    Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
     int findDuplicate(const TableSql& table, const Values& values, qint64 exceptRow);
     Status createSchema(TableSql& table, bool exists);
     template <class F> Status writing(F&& write);

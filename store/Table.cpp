@@ -79,6 +79,14 @@ void Table::setOrder(TableState& state, int key) const {
     c.key.clear();
 }
 
+void Table::setStoredOrder(TableState& state) const {
+    Cursor& c = state.cursor;
+    c.order = -1;
+    c.anchor = Cursor::Anchor::Stored;
+    c.key.clear();
+    c.row = 0;
+}
+
 void Table::setPosition(TableState& state, int key, int components) const {
     Cursor& c = state.cursor;
     const int n = int(def_.keys.at(std::size_t(key)).components.size());
@@ -113,12 +121,23 @@ void Table::load(TableState& state, Row&& row) const {
         state.buffer->setValue(int(i), row.values[i]);
     state.cursor.current = row.id;
     state.cursor.image = std::move(row.values);
+    state.cursor.unreadable = std::move(row.unreadable);
 }
 
 Status Table::walk(TableState& state, bool forward) {
     if (Status s = ensureUsable(state); !s)
         return s;
     Cursor& c = state.cursor;
+    if (c.anchor == Cursor::Anchor::Stored) {
+        if (!forward)
+            return Status(ErrorKind::EndOfFile);
+        Result<Row> found = db_.backend().readNext(handle_, c.row);
+        if (!found)
+            return found.status();
+        c.row = found.value().id;
+        load(state, std::move(found.value()));
+        return {};
+    }
     if (c.order < 0)
         c.order = 0;
     Seek how = forward ? Seek::First : Seek::Last;
@@ -133,6 +152,8 @@ Status Table::walk(TableState& state, bool forward) {
         break;
     case Cursor::Anchor::AtRecord:
         how = forward ? Seek::AtOrAfter : Seek::AtOrBefore;
+        break;
+    case Cursor::Anchor::Stored:
         break;
     }
     Result<Row> found = db_.backend().seek(handle_, c.order, how, c.key, c.components, c.row);
@@ -192,6 +213,7 @@ Status Table::insert(TableState& state) {
         return stored.status();
     state.cursor.current = stored.value();
     state.cursor.image = std::move(values);
+    state.cursor.unreadable.clear();
     return {};
 }
 
@@ -207,6 +229,7 @@ Status Table::update(TableState& state) {
         !s)
         return s;
     state.cursor.image = std::move(values);
+    state.cursor.unreadable.clear();
     return {};
 }
 
@@ -219,6 +242,7 @@ Status Table::remove(TableState& state) {
         return s;
     state.cursor.current = 0;
     state.cursor.image.clear();
+    state.cursor.unreadable.clear();
     return {};
 }
 

@@ -40,6 +40,11 @@ public:
     // first. NotFound when the position names no record.
     Status setPositionAt(TableState& state, int key, QStringView position);
 
+    // Reads the table in the order its records were stored, whatever its keys hold: next gives
+    // every record once, a record that every key leaves out included; previous gives EndOfFile.
+    // For checking and copying a whole table.
+    void setStoredOrder(TableState& state) const;
+
     // The next or previous record of the order into the buffer; EndOfFile past the end, and
     // then the buffer and position stay as they were.
     Status next(TableState& state);
@@ -54,6 +59,11 @@ public:
     // The position of the record read last: a text by which fetchAt finds it again (empty when
     // there is no such record). Two positions of one record are equal texts.
     QString position(const TableState& state) const;
+    // The fields of the record read last whose stored values the store could not read as their
+    // type; the buffer holds the fields' empty values instead.
+    const std::vector<Unreadable>& unreadable(const TableState& state) const {
+        return state.cursor.unreadable;
+    }
 
     // Stores the buffer as a new record, which becomes the record read last.
     // DuplicateKey (Error::key names the key), ReadOnly, Locked, Failed.

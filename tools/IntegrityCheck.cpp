@@ -1,5 +1,6 @@
 #include "tools/IntegrityCheck.h"
 
+#include "data/TableObject.h"
 #include "tools/RegisterTables.h"
 
 #include <QHash>
@@ -39,10 +40,55 @@ bool exists(const QHash<qint32, int>& seen, qint32 number) {
     return number != 0 && seen.contains(number);
 }
 
+// A record that every key of its table leaves out: no browse, lookup or relation can reach it.
+bool inNoKey(const store::TableDef& def, const store::Record& record) {
+    for (const auto& key : def.keys) {
+        if (!key.excludeEmpty)
+            return false;
+        for (int c : key.components)
+            if (!store::isEmptyValue(record.value(c)))
+                return false;
+    }
+    return true;
+}
+
+// Values the store cannot read as their field's type, and records no key reaches, in every table.
+store::Status checkRecords(Context& ctx, QStringList& problems) {
+    for (const QString& label : tableLabels()) {
+        const TableId table = *tableByLabel(label);
+        const TableObject& t = tableObject(table);
+        const store::TableDef& def = t.def();
+        const store::Record& buffer = *ctx.state(table).buffer;
+        const store::Status read = forEachRecord(ctx, table, [&] {
+            const QString record =
+                QStringLiteral("%1 record at position %2").arg(def.label, t.position(ctx));
+            for (const auto& odd : t.unreadable(ctx)) {
+                const store::FieldDef& field = def.fields.at(std::size_t(odd.field));
+                problems << QStringLiteral("%1: %2 holds %3, which is not %4")
+                                .arg(record, field.name, odd.stored,
+                                     field.isText() ? QStringLiteral("text")
+                                     : isDateField(field)
+                                         ? QStringLiteral("a date")
+                                         : QStringLiteral("a number in the field's range"));
+            }
+            if (inNoKey(def, buffer))
+                problems << QStringLiteral("%1 is in none of the table's keys, so the program "
+                                           "cannot show it")
+                                .arg(record);
+            return true;
+        });
+        if (!read)
+            return read;
+    }
+    return {};
+}
+
 } // namespace
 
 store::Result<QStringList> checkRegister(Context& ctx) {
     QStringList problems;
+    if (store::Status s = checkRecords(ctx, problems); !s)
+        return s.error();
     const auto projects = numbers(ctx, TableId::Project, ctx.PRO.PROJECTID);
     if (!projects)
         return projects.error();

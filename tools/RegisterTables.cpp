@@ -3,8 +3,6 @@
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
 
-#include <QSet>
-
 #include <limits>
 
 namespace orvalis::tools {
@@ -125,25 +123,16 @@ FieldValue fieldValue(const store::FieldDef& field, const QString& text) {
 
 store::Status forEachRecord(Context& ctx, TableId table, const std::function<bool()>& visit) {
     TableObject& t = tableObject(table);
-    QSet<QString> seen;
-    const int keys = int(t.def().keys.size());
-    for (int key = 0; key < keys; ++key) {
-        t.setOrder(ctx, Key{table, key});
-        for (;;) {
-            const store::Status read = t.next(ctx);
-            if (read.is(store::ErrorKind::EndOfFile))
-                break;
-            if (!read)
-                return read;
-            const QString position = t.position(ctx);
-            if (seen.contains(position))
-                continue;
-            seen.insert(position);
-            if (!visit())
-                return {};
-        }
+    t.setStoredOrder(ctx);
+    for (;;) {
+        const store::Status read = t.next(ctx);
+        if (read.is(store::ErrorKind::EndOfFile))
+            return {};
+        if (!read)
+            return read;
+        if (!visit())
+            return {};
     }
-    return {};
 }
 
 } // namespace orvalis::tools

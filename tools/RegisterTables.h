@@ -37,10 +37,9 @@ struct FieldValue {
 };
 FieldValue fieldValue(const store::FieldDef& field, const QString& text);
 
-// Visits every record of the table once, in the order of its first key and then whatever records
-// that key leaves out (found through the other keys), the record being in the context's buffer
-// and read last. Stops early when `visit` returns false. A read that fails is returned (after
-// the table object has reported it).
+// Visits every record of the table once, in the order they were stored, the records that every
+// key leaves out included, the record being in the context's buffer and read last. Stops early when
+// `visit` returns false. A read that fails is returned (after the table object has reported it).
 store::Status forEachRecord(Context& ctx, TableId table, const std::function<bool()>& visit);
 
 } // namespace orvalis::tools

@@ -54,6 +54,9 @@ public:
     store::Result<store::Row> read(int table, qint64 row) override {
         return inner_.read(table, row);
     }
+    store::Result<store::Row> readNext(int table, qint64 row) override {
+        return inner_.readNext(table, row);
+    }
     store::Result<qint64> insert(int table, const store::Values& values) override {
         if (store::Status s = hook(Op::Insert, table); !s)
             return s;

@@ -357,6 +357,45 @@ private slots:
         QCOMPARE(got.last(), want.last());
     }
 
+    // A value written around the program that its field cannot hold is read as empty, never
+    // taken for something else (a text date is no day number), and check names the table,
+    // the record and the field. Export and check read past it.
+    void checkNamesValuesItCannotRead_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("text in a key number")
+            << QByteArray("UPDATE ASSIGNED SET TASKID = 'thirty' WHERE rowid = 1") << "Assigned"
+            << "Assigned record at position 1: TASKID holds the text \"thirty\", which is not a "
+               "number in the field's range";
+        QTest::newRow("text date")
+            << QByteArray("UPDATE PROJECT SET STARTDATE = '2026-03-02' WHERE rowid = 1")
+            << "Project"
+            << "Project record at position 1: STARTDATE holds the text \"2026-03-02\", which is "
+               "not a date";
+        QTest::newRow("fraction")
+            << QByteArray("UPDATE EMPLOYEE SET EMPLOYEEID = 7.5 WHERE rowid = 7") << "Employee"
+            << "Employee record at position 7: EMPLOYEEID holds the fraction 7.5";
+        QTest::newRow("binary title")
+            << QByteArray("UPDATE tasks SET TITLE = X'00FF' WHERE rowid = 3") << "Tasks"
+            << "Tasks record at position 3: TITLE holds binary data of 2 bytes, which is not text";
+    }
+    void checkNamesValuesItCannotRead() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, table);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        const int before = f.rows(table).size();
+        f.sql(sql);
+        const Outcome exported = f.run({QStringLiteral("export"), table});
+        QCOMPARE(exported.out.count(QStringLiteral("\r\n")), before + 1);
+        QVERIFY(!exported.out.contains(QStringLiteral("1806")));
+        const Outcome o = f.run(QStringLiteral("check"));
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.out.contains(says), qPrintable(o.out));
+    }
+
     // The sample is a register the program's rules accept as it stands, with its tasks dated by
     // the level pass; it is written only into an empty register.
     void sampleIsConsistentAndWrittenOnce() {
