@@ -33,7 +33,12 @@ enum class Seek {
     UpToValues, // the last record whose leading components are <= the values given
 };
 
-enum class OpenState { Opened, Created, ReadOnly };
+enum class OpenState {
+    Opened,
+    Created,   // a new register was made
+    ReadOnly,  // the register could only be opened for reading
+    Recreated, // the table was missing from a register that held others, and was made empty
+};
 
 // The engine under the store: one connection to one register holding every table. A backend
 // serves one thread. Values given and returned are in stored form (see storedValue). Every read
@@ -46,13 +51,22 @@ public:
     // cannot be written is opened for reading (ReadOnly). Failures: CannotCreate, NotADatabase,
     // Failed. Never writes to a file that is not a register.
     virtual Result<OpenState> open(const QString& location) = 0;
+    // Opens an existing register for reading only: nothing is created or written, not even a
+    // missing table or key (NotFound when there is no register, NotADatabase for an empty
+    // file). Answers ReadOnly.
+    virtual Result<OpenState> openForReading(const QString& location) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual bool isReadOnly() const = 0;
 
     // Makes the table and its keys known and creates whatever of them is missing. Returns the
     // handle the other calls take. Failures: CannotCreate (also when read-only), Failed.
+    // A missing column is added empty; a unique key that cannot be made because records already
+    // repeat its value fails with DuplicateKey naming the key. Read-only, nothing is made: a
+    // missing table or column fails, a missing key is done without.
     virtual Result<int> attach(const TableDef& def) = 0;
+    // Whether attach made the table in a register that already held others (it had been lost).
+    virtual bool tableCreated(int) const { return false; }
     // Rebuilds every key of the table. Failure: RebuildFailed. Inside a transaction only keys
     // whose pages can still be read are rebuilt.
     virtual Status rebuildKeys(int table) = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 #include <limits>
 #include <map>
@@ -99,6 +100,7 @@ struct SqliteBackend::TableSql {
     // a walk past such a record, or a change of it, must compare with what is really stored,
     // or the walk would find the same record again for ever. Only such records are kept here.
     std::map<qint64, std::vector<sqlite3_value*>> stored;
+    bool createdAfterwards = false; // made at attach in a register that had other tables
     void rememberStored(qint64 row, std::vector<sqlite3_value*> raws) {
         forgetStored(row);
         if (stored.size() >= 4096)
@@ -210,37 +212,20 @@ sqlite3_stmt* SqliteBackend::statement(sqlite3_stmt*& slot, const QByteArray& sq
 }
 
 Result<OpenState> SqliteBackend::open(const QString& location) {
-    close();
-    location_ = location;
-    const QFileInfo info(location);
-    const bool existed = info.exists();
-    const bool hasContent = existed && info.size() > 0;
-    if (hasContent && looksTruncated(location))
-        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is shorter than its "
-                                                             "header says (a truncated copy)")};
+    return openFile(location, false);
+}
 
-    const QByteArray path = QFile::encodeName(location);
-    int rc =
-        sqlite3_open_v2(path.constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString text =
-            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        if (!existed)
-            return Error{ErrorKind::CannotCreate, text};
-        rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return Error{ErrorKind::Failed, text};
-        }
-    }
-    readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+Result<OpenState> SqliteBackend::openForReading(const QString& location) {
+    return openFile(location, true);
+}
+
+Status SqliteBackend::prepareConnection(bool writable) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kLockWaitMs);
+    // A name in double quotes is a column, never a text: a column missing from the file must
+    // fail, not read as its own name.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerCaseFold(db_);
 
     // Reading the schema is the first touch of the file's content: a text file, random bytes or
@@ -253,7 +238,7 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
     waited.start();
     for (;;) {
         check = exec("SELECT count(*) FROM sqlite_schema");
-        if (check.ok() && !readOnly_)
+        if (check.ok() && writable)
             check = exec("PRAGMA journal_mode=WAL");
         if (check.ok())
             check = exec("PRAGMA synchronous=FULL");
@@ -268,11 +253,97 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
             break;
         QThread::msleep(20);
     }
+    return check;
+}
+
+Result<OpenState> SqliteBackend::openFile(const QString& location, bool reading) {
+    close();
+    location_ = location;
+    const QFileInfo info(location);
+    const bool existed = info.exists();
+    const bool hasContent = existed && info.size() > 0;
+    if (reading && !existed)
+        return Error{ErrorKind::NotFound,
+                     QStringLiteral("there is no register at %1").arg(location)};
+    if (reading && !hasContent)
+        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is empty, not a register")};
+    if (hasContent && looksTruncated(location))
+        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is shorter than its "
+                                                             "header says (a truncated copy)")};
+
+    const QByteArray path = QFile::encodeName(location);
+    auto openWith = [&](int flags, const QByteArray& name) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        const int rc =
+            sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return Status(ErrorKind::Failed, text);
+        }
+        return Status();
+    };
+    Status opened = reading ? openWith(SQLITE_OPEN_READONLY, path)
+                            : openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
+    if (!opened && !existed)
+        return Error{ErrorKind::CannotCreate, opened.text()};
+    if (!opened)
+        opened = openWith(SQLITE_OPEN_READONLY, path);
+    if (!opened)
+        return opened.error();
+    readOnly_ = reading || sqlite3_db_readonly(db_, "main") == 1;
+    Status check = prepareConnection(!readOnly_);
+    // Reading a register kept in WAL mode needs its shared-memory file; where that cannot be
+    // made (a read-only folder, a full disk) the file is still read, as it stands, without
+    // taking part in other stations' locking.
+    const bool cannotShare = check.is(ErrorKind::ReadOnly) ||
+                             (!check.ok() && check.kind() == ErrorKind::Failed && hasContent);
+    if (cannotShare) {
+        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        url.setScheme(QStringLiteral("file"));
+        url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        opened = openWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, url.toEncoded());
+        if (opened) {
+            readOnly_ = true;
+            check = prepareConnection(false);
+        } else {
+            check = opened;
+        }
+    }
+    if (check.ok()) {
+        // A register of a later format may hold what this version would spoil by writing.
+        sqlite3_stmt* version = nullptr;
+        int format = 0;
+        if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+            sqlite3_step(version) == SQLITE_ROW)
+            format = sqlite3_column_int(version, 0);
+        sqlite3_finalize(version);
+        if (format > kFormat)
+            check = Status(ErrorKind::LaterFormat,
+                           QStringLiteral("the register was written by a later version of the "
+                                          "program (format %1; this version knows formats up to "
+                                          "%2)")
+                               .arg(format)
+                               .arg(kFormat));
+        else if (format < kFormat && !readOnly_)
+            check =
+                exec(QByteArray("PRAGMA user_version=" + QByteArray::number(kFormat)).constData());
+        sqlite3_stmt* count = nullptr;
+        hadTables_ = false;
+        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", -1,
+                               &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            hadTables_ = sqlite3_column_int(count, 0) > 0;
+        sqlite3_finalize(count);
+    }
     if (!check.ok()) {
         Error error = check.error();
         if (error.kind == ErrorKind::KeyDamaged)
             error.kind = ErrorKind::NotADatabase;
-        if (error.kind != ErrorKind::NotADatabase)
+        if (error.kind != ErrorKind::NotADatabase && error.kind != ErrorKind::LaterFormat)
             error.kind = existed ? ErrorKind::Failed : ErrorKind::CannotCreate;
         close();
         return error;
@@ -318,22 +389,9 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
             return s;
     } else {
         // A register written by an older build may lack fields added since; they start empty.
-        sqlite3_stmt* info = nullptr;
-        const QByteArray sql = "SELECT name FROM pragma_table_info(?1)";
-        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &info, nullptr) != SQLITE_OK)
-            return errorOf(sqlite3_errcode(db_));
-        const QByteArray physical = table.def.physicalName.toUtf8();
-        sqlite3_bind_text(info, 1, physical.constData(), -1, SQLITE_TRANSIENT);
-        QStringList present;
-        while (sqlite3_step(info) == SQLITE_ROW)
-            present << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
-        sqlite3_finalize(info);
-        for (const auto& f : table.def.fields) {
-            if (present.contains(f.name, Qt::CaseInsensitive))
-                continue;
-            const QByteArray alter = "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(f.name) +
-                                     table.columnType(table.def.fieldIndex(f.name));
+        for (const QString& name : missingColumns(table.def)) {
+            const QByteArray alter = "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(name) +
+                                     table.columnType(table.def.fieldIndex(name));
             if (Status s = exec(alter.constData()); !s)
                 return s;
         }
@@ -347,8 +405,19 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
             indexed += " WHERE " + key.condition;
         const QByteArray ddl = QByteArray("CREATE ") + (key.def.unique ? "UNIQUE " : "") +
                                "INDEX IF NOT EXISTS " + key.indexName + indexed;
-        if (Status s = exec(ddl.constData()); !s)
-            return s;
+        if (const int rc = sqlite3_exec(db_, ddl.constData(), nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            if ((rc & 0xff) != SQLITE_CONSTRAINT)
+                return errorOf(rc);
+            const int number = int(&key - table.keys.data());
+            return Status(ErrorKind::DuplicateKey,
+                          QStringLiteral("two or more %1 records hold the same value of the "
+                                         "unique key %2:%3; \"orvalis-admin check\" lists them, "
+                                         "and the register opens again once all but one of "
+                                         "each are renumbered or deleted")
+                              .arg(table.def.label, table.def.prefix, key.def.name),
+                          number);
+        }
         if (key.uniqueName.isEmpty())
             continue;
         // A register written before the key was kept unique may already hold a repeated value;
@@ -426,25 +495,54 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
             complete = complete && present("index", QString::fromUtf8(k.uniqueName));
     }
     sqlite3_finalize(probe);
+    const QStringList missing = exists ? missingColumns(def) : QStringList();
+    complete = complete && missing.isEmpty();
 
-    if (!complete) {
-        if (readOnly_ && !exists)
-            return Error{ErrorKind::CannotCreate, QStringLiteral("the register is read-only")};
-        if (!readOnly_) {
-            TableSql& t = *table;
-            Status created = writing([&] { return createSchema(t, exists); });
-            if (!created) {
-                Error error = created.error();
-                if (error.kind != ErrorKind::Locked)
-                    error.kind = exists ? ErrorKind::Failed : ErrorKind::CannotCreate;
-                return error;
-            }
+    if (!complete && readOnly_) {
+        // Reading needs the table and its columns; a missing key only makes reads slower.
+        if (!exists)
+            return Error{ErrorKind::CannotCreate,
+                         QStringLiteral("the register has no table %1").arg(def.physicalName)};
+        if (!missing.isEmpty())
+            return Error{ErrorKind::Failed, QStringLiteral("the table %1 has no column %2")
+                                                .arg(def.physicalName, missing.join(u", "))};
+    } else if (!complete) {
+        TableSql& t = *table;
+        Status created = writing([&] { return createSchema(t, exists); });
+        if (!created) {
+            Error error = created.error();
+            if (error.kind != ErrorKind::Locked && error.kind != ErrorKind::DuplicateKey)
+                error.kind = exists ? ErrorKind::Failed : ErrorKind::CannotCreate;
+            return error;
         }
     }
     const int handle = int(tables_.size());
+    table->createdAfterwards = !exists && hadTables_;
     tables_.push_back(std::move(table));
     tableByName_.insert(def.physicalName.toLower(), handle);
     return handle;
+}
+
+bool SqliteBackend::tableCreated(int handle) const {
+    return tables_.at(std::size_t(handle))->createdAfterwards;
+}
+
+QStringList SqliteBackend::missingColumns(const TableDef& def) {
+    sqlite3_stmt* info = nullptr;
+    QStringList missing;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info(?1)", -1, &info, nullptr) !=
+        SQLITE_OK)
+        return missing;
+    const QByteArray physical = def.physicalName.toUtf8();
+    sqlite3_bind_text(info, 1, physical.constData(), -1, SQLITE_TRANSIENT);
+    QStringList present;
+    while (sqlite3_step(info) == SQLITE_ROW)
+        present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+    sqlite3_finalize(info);
+    for (const auto& f : def.fields)
+        if (!present.contains(f.name, Qt::CaseInsensitive))
+            missing << f.name;
+    return missing;
 }
 
 Status SqliteBackend::rebuildKeys(int handle) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ namespace orvalis::store {
 class SqliteBackend final : public Backend {
 public:
     static constexpr int kLockWaitMs = 10000;
+    // The register's format, kept in the file (PRAGMA user_version); a later one is refused.
+    static constexpr int kFormat = 1;
 
     SqliteBackend();
     ~SqliteBackend() override;
@@ -28,12 +31,14 @@ public:
     SqliteBackend& operator=(const SqliteBackend&) = delete;
 
     Result<OpenState> open(const QString& location) override;
+    Result<OpenState> openForReading(const QString& location) override;
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     bool isReadOnly() const override { return readOnly_; }
 
     Result<int> attach(const TableDef& def) override;
     Status rebuildKeys(int table) override;
+    bool tableCreated(int table) const override;
 
     Result<Row> seek(int table, int key, Seek how, const Values& keyValues, int components,
                      qint64 row) override;
@@ -57,6 +62,9 @@ private:
     struct KeySql;
     struct TableSql;
 
+    Result<OpenState> openFile(const QString& location, bool reading);
+    Status prepareConnection(bool writable);
+    QStringList missingColumns(const TableDef& def);
     Error errorOf(int rc, ErrorKind fallback = ErrorKind::Failed) const;
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
@@ -67,6 +75,7 @@ private:
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool hadTables_ = false; // the register held tables when it was opened
     int depth_ = 0;
     QString location_;
     std::vector<std::unique_ptr<TableSql>> tables_;

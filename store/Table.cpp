@@ -34,7 +34,9 @@ Result<OpenState> Table::open(TableState& state) {
     ++state.openCount;
     if (wasAttached)
         return OpenState::Opened;
-    if (db_.isReadOnly())
+    if (db_.backend().tableCreated(handle_))
+        return OpenState::Recreated;
+    if (db_.isReadOnly() && !db_.readOnlyWanted())
         return OpenState::ReadOnly;
     return wasOpen ? OpenState::Opened : opened.value();
 }

@@ -9,6 +9,7 @@
 #include "tools/RegisterTables.h"
 #include "tools/Seeding.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +39,10 @@ QString adminUsage() {
                "                           reported by line, the others kept\n"
                "  delete TABLE FIELD=VALUE delete the matching records (with their cascades, in\n"
                "                           one transaction; a restriction deletes nothing)\n"
-               "  check                    report records that point nowhere and numbers given\n"
-               "                           twice\n"
+               "  check                    report records that point nowhere, numbers given\n"
+               "                           twice and values the register cannot read\n"
+               "  repair                   copy the register aside, then rebuild every table's\n"
+               "                           keys\n"
                "  where                    print where the register is\n"
                "\n"
                "TABLE is one of %1\n"
@@ -104,8 +107,13 @@ void expectArguments(const QStringList& args, qsizetype count, const char* form)
 // and everything put back when it ends.
 class Session {
 public:
-    explicit Session(QTextStream& err)
+    // Reading sessions open the register only for reading: they never create, repair or
+    // otherwise write it.
+    enum Access { Writing, Reading };
+
+    explicit Session(QTextStream& err, Access access = Writing)
         : err_(err), messages_([this](const Message& m) { print(m); }) {
+        theRegister().setReadOnly(access == Reading);
         ErrorReporter& reporter = ErrorReporter::instance();
         procedure_ = reporter.procedureName();
         reporter.setProcedureName(QStringLiteral("orvalis-admin"));
@@ -118,6 +126,7 @@ public:
         for (TableId id : opened_)
             relationObject(id).close(ctx);
         setRegisterLocation(QString());
+        theRegister().setReadOnly(false);
         ErrorReporter::instance().setFatalHandler({});
         ErrorReporter::instance().setProcedureName(procedure_);
     }
@@ -252,7 +261,7 @@ int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 2, "export TABLE");
     const TableId table = tableArgument(args[1]);
-    Session session(err);
+    Session session(err, Session::Reading);
     if (!session.open())
         return ExitFailed;
     const store::TableDef& def = tableDef(table);
@@ -451,7 +460,7 @@ int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 1, "check");
-    Session session(err);
+    Session session(err, Session::Reading);
     if (!session.open())
         return ExitFailed;
     const auto problems = checkRegister(session.ctx);
@@ -466,6 +475,43 @@ int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     out << problems.value().size()
         << (problems.value().size() == 1 ? " problem found\n" : " problems found\n");
     return ExitFailed;
+}
+
+int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 1, "repair");
+    if (!haveRegister(err))
+        return ExitFailed;
+    const QString location = defaultRegisterLocation();
+    // The copy is made before the register is opened, so it is the register as it was found,
+    // log included.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString backup = location + QStringLiteral(".before-repair-") + stamp;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        if (!QFileInfo::exists(location + suffix))
+            continue;
+        if (!QFile::copy(location + suffix, backup + suffix)) {
+            err << "orvalis-admin: cannot make the backup copy " << backup + suffix
+                << "; nothing was repaired\n";
+            return ExitFailed;
+        }
+    }
+    out << "Backup copy: " << backup << '\n';
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    int failed = 0;
+    for (const QString& label : tableLabels()) {
+        TableObject& table = tableObject(*tableByLabel(label));
+        if (Status rebuilt = table.storeTable().rebuildKeys(); !rebuilt) {
+            err << "orvalis-admin: the keys of " << label << " were not rebuilt: " << rebuilt.text()
+                << '\n';
+            ++failed;
+        }
+    }
+    if (failed > 0)
+        return ExitFailed;
+    out << "Every table's keys were rebuilt\n";
+    return session.messages().count() > 0 ? ExitFailed : ExitOk;
 }
 
 } // namespace
@@ -496,6 +542,7 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                           : command == QLatin1String("import") ? importCommand
                           : command == QLatin1String("delete") ? deleteCommand
                           : command == QLatin1String("check")  ? checkCommand
+                          : command == QLatin1String("repair") ? repairCommand
                                                                : nullptr;
             if (!run)
                 throw UsageError{QStringLiteral("unknown command \"%1\" (see orvalis-admin --help)")

@@ -10,11 +10,12 @@ namespace orvalis::tools {
 
 namespace {
 
-// The numbers held in one field of every record, with how often each is held.
-store::Result<QHash<qint32, int>> numbers(Context& ctx, TableId table, const qint32& field) {
-    QHash<qint32, int> seen;
+// The numbers held in one field of every record, with the positions of the records holding each.
+store::Result<QHash<qint32, QStringList>> numbers(Context& ctx, TableId table,
+                                                  const qint32& field) {
+    QHash<qint32, QStringList> seen;
     const store::Status read = forEachRecord(ctx, table, [&] {
-        ++seen[field];
+        seen[field] << tableObject(table).position(ctx);
         return true;
     });
     if (!read)
@@ -22,21 +23,23 @@ store::Result<QHash<qint32, int>> numbers(Context& ctx, TableId table, const qin
     return seen;
 }
 
-void reportDuplicates(const QHash<qint32, int>& seen, const QString& what, QStringList& problems) {
+void reportDuplicates(const QHash<qint32, QStringList>& seen, const QString& what,
+                      QStringList& problems) {
     QList<qint32> twice;
     for (auto it = seen.begin(); it != seen.end(); ++it)
-        if (it.value() > 1 && it.key() != 0)
+        if (it.value().size() > 1 && it.key() != 0)
             twice.append(it.key());
     std::sort(twice.begin(), twice.end());
     for (qint32 number : twice)
-        problems << QStringLiteral("%1 number %2 is held by %3 records")
+        problems << QStringLiteral("%1 number %2 is held by %3 records, at positions %4")
                         .arg(what)
                         .arg(number)
-                        .arg(seen.value(number));
+                        .arg(seen.value(number).size())
+                        .arg(seen.value(number).join(QStringLiteral(", ")));
 }
 
 // Number 0 is no number: a record that holds it points nowhere.
-bool exists(const QHash<qint32, int>& seen, qint32 number) {
+bool exists(const QHash<qint32, QStringList>& seen, qint32 number) {
     return number != 0 && seen.contains(number);
 }
 
@@ -59,6 +62,8 @@ store::Status checkRecords(Context& ctx, QStringList& problems) {
         const TableObject& t = tableObject(table);
         const store::TableDef& def = t.def();
         const store::Record& buffer = *ctx.state(table).buffer;
+        // Values of the unique keys that the numbers below do not cover, with their records.
+        std::vector<QHash<QString, QStringList>> held(def.keys.size());
         const store::Status read = forEachRecord(ctx, table, [&] {
             const QString record =
                 QStringLiteral("%1 record at position %2").arg(def.label, t.position(ctx));
@@ -75,10 +80,35 @@ store::Status checkRecords(Context& ctx, QStringList& problems) {
                 problems << QStringLiteral("%1 is in none of the table's keys, so the program "
                                            "cannot show it")
                                 .arg(record);
+            for (std::size_t k = 0; k < def.keys.size(); ++k) {
+                const store::KeyDef& key = def.keys[k];
+                if (!key.unique || key.autoNumber)
+                    continue;
+                QStringList parts;
+                bool empty = true;
+                for (int c : key.components) {
+                    const store::Value v = buffer.value(c);
+                    empty = empty && store::isEmptyValue(v);
+                    parts << store::toText(store::storedValue(def.fields.at(std::size_t(c)), v))
+                                 .toUpper();
+                }
+                if (!empty)
+                    held[k][parts.join(u'|')] << t.position(ctx);
+            }
             return true;
         });
         if (!read)
             return read;
+        for (std::size_t k = 0; k < held.size(); ++k) {
+            QStringList values = held[k].keys();
+            values.sort();
+            for (const QString& value : values)
+                if (held[k].value(value).size() > 1)
+                    problems << QStringLiteral("%1 records at positions %2 share the value \"%3\" "
+                                               "of the unique key %4")
+                                    .arg(def.label, held[k].value(value).join(QStringLiteral(", ")),
+                                         value, def.keyLabel(int(k)));
+        }
     }
     return {};
 }

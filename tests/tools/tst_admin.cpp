@@ -2,6 +2,7 @@
 #include "tools/AdminCommand.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -350,6 +351,8 @@ private slots:
         };
         QStringList got = o.out.split(u'\n', Qt::SkipEmptyParts);
         QStringList sortedGot = got.mid(0, got.size() - 1);
+        for (QString& line : sortedGot) // where the copy landed is the register's business
+            line = line.section(QStringLiteral(", at positions"), 0, 0);
         QStringList sortedWant = want.mid(0, want.size() - 1);
         sortedGot.sort();
         sortedWant.sort();
@@ -394,6 +397,102 @@ private slots:
         const Outcome o = f.run(QStringLiteral("check"));
         QCOMPARE(o.code, 1);
         QVERIFY2(o.out.contains(says), qPrintable(o.out));
+    }
+
+    // Registers damaged or changed around the program: a command that only reads leaves the
+    // file as it found it and says plainly what is wrong; one that writes refuses what it
+    // cannot fix.
+    void oddRegistersAreReadAsTheyStand_data() {
+        QTest::addColumn<QByteArray>("sql"); // "" for an empty file in place of the register
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        const QByteArray twoNumberOnes =
+            "DROP INDEX PROJECT_ByProjectId; INSERT INTO PROJECT (PROJECTID, TITLE, "
+            "PROJECTLEADER, STATUS) VALUES (1, 'Copy', 1, 'On Hold');";
+        QTest::newRow("number held twice, check")
+            << twoNumberOnes << "check" << 1 << "Project number 1 is held by 2 records";
+        QTest::newRow("number held twice, export") << twoNumberOnes << "export Project" << 0 << "";
+        QTest::newRow("number held twice, writing")
+            << twoNumberOnes << "level 1" << 1
+            << "two or more Project records hold the same value of the unique key "
+               "PRO:ByProjectId; \"orvalis-admin check\" lists them";
+        QTest::newRow("column dropped")
+            << QByteArray("ALTER TABLE PROJECT DROP COLUMN DESCRIPTION") << "export Project" << 1
+            << "the table PROJECT has no column DESCRIPTION";
+        QTest::newRow("table dropped") << QByteArray("DROP TABLE STATE") << "export State" << 1
+                                       << "the register has no table STATE";
+        QTest::newRow("table dropped, check")
+            << QByteArray("DROP TABLE STATE") << "check" << 1 << "the register has no table STATE";
+        QTest::newRow("later version, reading")
+            << QByteArray("PRAGMA user_version = 7") << "export Project" << 1
+            << "written by a later version of the program (format 7";
+        QTest::newRow("later version, writing")
+            << QByteArray("PRAGMA user_version = 7") << "level 1" << 1
+            << "written by a later version of the program (format 7";
+        QTest::newRow("empty file")
+            << QByteArray() << "export Project" << 1 << "the file is empty, not a register";
+        QTest::newRow("empty file, check") << QByteArray() << "check" << 1 << "the file is empty";
+    }
+    void oddRegistersAreReadAsTheyStand() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, line);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        Fixture f;
+        if (sql.isEmpty()) {
+            f.file(QStringLiteral("orvalis.db"), QByteArray());
+        } else {
+            f.seedSample();
+            f.sql(sql);
+        }
+        QFile file(f.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const Outcome o = f.run(line);
+
+        QCOMPARE(o.code, code);
+        QVERIFY2((o.out + o.err).contains(says), qPrintable(o.err));
+        QVERIFY2(!o.err.contains(QStringLiteral("Press OK")), qPrintable(o.err));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QVERIFY(!QFile::exists(f.path() + QStringLiteral("-wal")) ||
+                QFileInfo(f.path() + QStringLiteral("-wal")).size() == 0);
+    }
+
+    // A command that writes puts back what a register lost: a dropped column comes back empty,
+    // a dropped table comes back empty with a word about it.
+    void writingCommandsMakeWhatIsMissing() {
+        Fixture f;
+        f.seedSample();
+        f.sql("ALTER TABLE PROJECT DROP COLUMN DESCRIPTION; DROP TABLE STATE;");
+        const Outcome o = f.run(QStringLiteral("level 1"));
+        QCOMPARE(o.code, 1); // the level pass ran, but the lost table is worth a failure
+        QVERIFY2(o.err.contains(QStringLiteral("had no State table")), qPrintable(o.err));
+        const QStringList projects = f.rows(QStringLiteral("Project"));
+        QVERIFY(!projects.isEmpty());
+        for (const QString& row : projects)
+            QVERIFY2(row.endsWith(u','), qPrintable(row)); // no description, not its name
+        QCOMPARE(f.rows(QStringLiteral("State")), QStringList());
+    }
+
+    // Repairing is asked for: a copy of the register as found is kept beside it first.
+    void repairKeepsACopyFirst() {
+        Fixture f;
+        f.seedSample();
+        QFile file(f.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const Outcome o = f.run(QStringLiteral("repair"));
+        QCOMPARE(o.code, 0);
+        QVERIFY2(o.out.startsWith(QStringLiteral("Backup copy: ") + f.path()), qPrintable(o.out));
+        QFile copy(o.out.section(u'\n', 0, 0).mid(13));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == before);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
     }
 
     // The sample is a register the program's rules accept as it stands, with its tasks dated by
