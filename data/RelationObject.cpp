@@ -187,18 +187,29 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
     frame.db = &table_.storeTable().database();
     if (!usesTransactions_)
         return true;
-    const Status began = frame.db->begin();
-    if (began) {
-        frame.began = true;
-        return true;
+    for (;;) {
+        const Status began = frame.db->begin();
+        if (began) {
+            frame.began = true;
+            return true;
+        }
+        if (began.is(ErrorKind::NoTransactions)) {
+            usesTransactions_ = false;
+            return true;
+        }
+        if (!began.is(ErrorKind::Locked)) {
+            ErrorReporter::instance().report(
+                RecordMessage::TransactionCancelled,
+                {.file = table_.messageName(), .errorText = began.text()});
+            return false;
+        }
+        // Another station is busy writing: an ordinary failure the user may retry. Nothing
+        // has been written, and the window keeps what was typed.
+        if (ErrorReporter::instance().report(
+                RecordMessage::RegisterBusy,
+                {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+            return false;
     }
-    if (began.is(ErrorKind::NoTransactions)) {
-        usesTransactions_ = false;
-        return true;
-    }
-    ErrorReporter::instance().report(RecordMessage::TransactionCancelled,
-                                     {.file = table_.messageName(), .errorText = began.text()});
-    return false;
 }
 
 store::Result<std::vector<QString>> RelationObject::children(Context& ctx,

@@ -54,7 +54,10 @@ struct RelationEntry {
 //
 // A change or a delete runs in one transaction of the register, its cascades included. If the
 // register reports that it cannot take part in transactions, this relation object works
-// without them from then on; any other failure to begin one is fatal ("Transaction cancelled").
+// without them from then on. When another station holds the register longer than the lock wait,
+// the user is asked to retry or cancel ("Register Busy"; cancelling fails the operation and
+// leaves the buffer as it was); any other failure to begin one is fatal ("Transaction
+// cancelled").
 class RelationObject {
 public:
     RelationObject(TableObject& table, std::vector<RelationEntry> entries);

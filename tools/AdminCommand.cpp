@@ -163,6 +163,25 @@ private:
     bool fatal_ = false;
 };
 
+// Rows an import commits together.
+constexpr int kImportBatch = 1000;
+
+// Begins a transaction, waiting as long as other stations keep the register busy: a batch job
+// waits its turn rather than give up. Says once that it is waiting.
+Status beginWaiting(store::Database& db, QTextStream& err) {
+    bool told = false;
+    for (;;) {
+        Status began = db.begin();
+        if (began || !began.is(store::ErrorKind::Locked))
+            return began;
+        if (!told) {
+            err << "orvalis-admin: another station is writing to the register; waiting\n";
+            err.flush();
+            told = true;
+        }
+    }
+}
+
 int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool sample = false;
     std::optional<int> projects, tasks, assignments, employees;
@@ -332,12 +351,15 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!session.open())
         return ExitFailed;
     Context& ctx = session.ctx;
-    store::Transaction transaction(theRegister());
-    if (!transaction.ok()) {
-        err << "orvalis-admin: the register could not be locked for writing: "
-            << transaction.began().text() << '\n';
+    store::Database& db = theRegister();
+    // Rows are committed a batch at a time, so that other stations get their turn between
+    // batches and a long import never holds the register for long.
+    if (Status began = beginWaiting(db, err); !began) {
+        err << "orvalis-admin: the register could not be locked for writing: " << began.text()
+            << '\n';
         return ExitFailed;
     }
+    int inBatch = 0;
     QList<Message> said;
     session.messages().setSink([&](const Message& m) { said.append(m); });
     int numbered = -1; // the field that takes the next free number, if the table has one
@@ -348,6 +370,19 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     int refused = 0;
     store::Record& buffer = *ctx.state(table).buffer;
     for (const Row& row : rows) {
+        if (inBatch == kImportBatch) {
+            Status next = db.commit();
+            if (next)
+                next = beginWaiting(db, err);
+            if (!next) {
+                err << "orvalis-admin: the rows from line " << row.line
+                    << " on were not imported: " << next.text() << '\n';
+                out << imported << " rows imported, " << refused << " refused\n";
+                return ExitFailed;
+            }
+            inBatch = 0;
+        }
+        ++inBatch;
         said.clear();
         QString problem;
         if (row.fields.size() != qsizetype(columns.size()))
@@ -384,8 +419,9 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         err.flush();
     }
     session.messages().setSink([&](const Message& m) { session.print(m); });
-    if (Status committed = transaction.commit(); !committed) {
-        err << "orvalis-admin: nothing was imported: " << committed.text() << '\n';
+    if (Status committed = db.commit(); !committed) {
+        err << "orvalis-admin: the last " << inBatch
+            << " rows were not imported: " << committed.text() << '\n';
         return ExitFailed;
     }
     out << imported << " rows imported, " << refused << " refused\n";

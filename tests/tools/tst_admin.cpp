@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace orvalis::tools;
 
 namespace {
@@ -397,6 +400,31 @@ private slots:
         const Outcome o = f.run(QStringLiteral("check"));
         QCOMPARE(o.code, 1);
         QVERIFY2(o.out.contains(says), qPrintable(o.out));
+    }
+
+    // Another station holding the register longer than the lock wait makes an import wait its
+    // turn, not give up; its rows are committed in batches so that it does not keep others out.
+    void importWaitsItsTurn() {
+        Fixture f;
+        f.seedSample();
+        QByteArray csv = "TITLE,PROJECTLEADER,STATUS\n";
+        for (int i = 0; i < 2500; ++i)
+            csv += "Imported " + QByteArray::number(i) + ",1,On Hold\n";
+        const QString file = f.file(QStringLiteral("many.csv"), csv);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(f.path().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread holder([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), file});
+        holder.join();
+        sqlite3_close(other);
+        QCOMPARE(o.code, 0);
+        QCOMPARE(o.out, QStringLiteral("2500 rows imported, 0 refused\n"));
+        QVERIFY2(o.err.contains(QStringLiteral("waiting")), qPrintable(o.err));
+        QCOMPARE(f.rows(QStringLiteral("Project")).size(), 8 + 2500);
     }
 
     // Registers damaged or changed around the program: a command that only reads leaves the
