@@ -428,6 +428,18 @@ Status RelationObject::remove(Context& ctx) {
 }
 
 Status RelationObject::beginInsert(Context& ctx) {
+    primeInsert(ctx);
+    const auto& keys = table_.def().keys;
+    const auto numbered =
+        std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
+    if (numbered == keys.end())
+        return {};
+    if (refuseReadOnly(TableObject::Write::Insert))
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
+    return autoNumber(ctx, int(numbered - keys.begin()));
+}
+
+void RelationObject::primeInsert(Context& ctx) {
     if (!ctx.reservedPosition(id()).isEmpty())
         cancelInsert(ctx);
     table_.clear(ctx);
@@ -439,14 +451,6 @@ Status RelationObject::beginInsert(Context& ctx) {
         ctx.EMP.MARITALSTATUS = QStringLiteral("S");
         ctx.EMP.DATEHIRED = today;
     }
-    const auto& keys = table_.def().keys;
-    const auto numbered =
-        std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
-    if (numbered == keys.end())
-        return {};
-    if (refuseReadOnly(TableObject::Write::Insert))
-        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
-    return autoNumber(ctx, int(numbered - keys.begin()));
 }
 
 // Reserves the next number of key `key` by storing the buffer under it at once. Another
@@ -460,12 +464,26 @@ Status RelationObject::autoNumber(Context& ctx, int key) {
             const store::Snapshot saved = table_.save(ctx);
             table_.setOrder(ctx, Key{id(), key});
             const Status last = table_.previous(ctx);
+            // Numbers start at 1 and never pass the largest the field holds: no number is
+            // negative, and none wraps around.
             const qint64 number =
-                last ? store::toInteger(state.cursor.image.at(std::size_t(field))) + 1 : 1;
+                last ? std::max<qint64>(
+                           store::toInteger(state.cursor.image.at(std::size_t(field))) + 1, 1)
+                     : 1;
             table_.restore(ctx, saved);
             if (!last && !last.is(ErrorKind::EndOfFile)) {
                 attempt = last;
                 continue;
+            }
+            const store::FieldDef& def = table_.def().fields.at(std::size_t(field));
+            if (!store::fitsField(def, number)) {
+                const Status full(ErrorKind::Failed,
+                                  QStringLiteral("the %1 numbers have reached %2, the largest "
+                                                 "there is; no further record can be numbered")
+                                      .arg(table_.def().fieldLabel(field))
+                                      .arg(number - 1));
+                table_.reportWriteFailure(TableObject::Write::Insert, full);
+                return full;
             }
             state.buffer->setValue(field, number);
             attempt = table_.tryInsert(ctx);

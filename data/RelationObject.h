@@ -81,6 +81,9 @@ public:
     // question: yes starts three more, no fails. A reservation this context still held for the
     // table is cancelled first.
     store::Status beginInsert(Context& ctx);
+    // What beginInsert does short of numbering: the cleared buffer with the dictionary's
+    // defaults, nothing stored. For a caller that brings its own number (a batch import).
+    void primeInsert(Context& ctx);
     // Deletes the record that beginInsert reserved, if any.
     void cancelInsert(Context& ctx);
     // Checks the record's fields, then stores it: over the reserved record if beginInsert made

@@ -660,21 +660,6 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
 
 namespace {
 
-bool fitsField(const FieldDef& field, qint64 n) {
-    switch (field.type) {
-    case FieldType::Short:
-        return n >= std::numeric_limits<qint16>::min() && n <= std::numeric_limits<qint16>::max();
-    case FieldType::Decimal: {
-        qint64 high = 1;
-        for (int i = 0; i < field.decimalDigits() && i < 18; ++i)
-            high *= 10;
-        return n > -high && n < high;
-    }
-    default:
-        return n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max();
-    }
-}
-
 // What a column holds that its field cannot take, said for a person; empty when it fits.
 QString unreadableValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
     const int type = sqlite3_column_type(stmt, column);

@@ -204,10 +204,21 @@ QString Table::position(const TableState& state) const {
     return state.cursor.current > 0 ? QString::number(state.cursor.current) : QString();
 }
 
+Status Table::fits(const Values& values) const {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (const qint64* n = std::get_if<qint64>(&values[i]); n && !fitsField(def_.fields[i], *n))
+            return Status(ErrorKind::Failed, QStringLiteral("%1 cannot hold the number %2")
+                                                 .arg(def_.fieldLabel(int(i)))
+                                                 .arg(*n));
+    return {};
+}
+
 Status Table::insert(TableState& state) {
     if (Status s = ensureUsable(state); !s)
         return s;
     Values values = bufferValues(state);
+    if (Status s = fits(values); !s)
+        return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
     Result<qint64> stored = db_.backend().insert(handle_, values);
@@ -225,6 +236,8 @@ Status Table::update(TableState& state) {
     if (state.cursor.current == 0)
         return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
     Values values = bufferValues(state);
+    if (Status s = fits(values); !s)
+        return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
     if (Status s = db_.backend().update(handle_, state.cursor.current, state.cursor.image, values);

@@ -65,7 +65,8 @@ public:
         return state.cursor.unreadable;
     }
 
-    // Stores the buffer as a new record, which becomes the record read last.
+    // Stores the buffer as a new record, which becomes the record read last. A number beyond its
+    // field's range is refused (Failed), as it is by update.
     // DuplicateKey (Error::key names the key), ReadOnly, Locked, Failed.
     Status insert(TableState& state);
     // Writes the buffer over the record read last, only when the stored record is still as it
@@ -90,6 +91,8 @@ private:
     Status ensureUsable(const TableState& state);
     void load(TableState& state, Row&& row) const;
     Status walk(TableState& state, bool forward);
+    // Failed when a number does not fit its field: the store never wraps a number around.
+    Status fits(const Values& values) const;
 
     Database& db_;
     TableDef def_;

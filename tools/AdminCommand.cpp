@@ -398,12 +398,24 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         bool stored = false;
         if (problem.isEmpty()) {
-            // A number left 0 (or out) is the one the insert reserved: the next free one.
-            stored = insertRecord(ctx, table, [&] {
-                         for (std::size_t i = 0; i < columns.size(); ++i)
-                             if (columns[i] != numbered || !store::isEmptyValue(values[i]))
-                                 buffer.setValue(columns[i], values[i]);
-                     }).ok();
+            // A number left 0 (or out) is the one the insert reserved: the next free one. A row
+            // that brings its own number reserves none.
+            bool ownNumber = false;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                ownNumber =
+                    ownNumber || (columns[i] == numbered && !store::isEmptyValue(values[i]));
+            const auto fill = [&] {
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    if (columns[i] != numbered || !store::isEmptyValue(values[i]))
+                        buffer.setValue(columns[i], values[i]);
+            };
+            if (ownNumber) {
+                relationObject(table).primeInsert(ctx);
+                fill();
+                stored = relationObject(table).insert(ctx).ok();
+            } else {
+                stored = insertRecord(ctx, table, fill).ok();
+            }
         }
         if (stored) {
             ++imported;

@@ -402,6 +402,33 @@ private slots:
         QVERIFY2(o.out.contains(says), qPrintable(o.out));
     }
 
+    // Automatic numbers stop at the largest a number can be, with a clear refusal; none wraps
+    // to a negative number, and records given numbers of their own are still taken.
+    void automaticNumbersNeverWrap() {
+        Fixture f;
+        f.seedSample();
+        const QString top =
+            f.file(QStringLiteral("top.csv"), "PROJECTID,TITLE,PROJECTLEADER,STATUS\n"
+                                              "2147483647,Last number,1,On Hold\n");
+        QCOMPARE(f.run({QStringLiteral("import"), QStringLiteral("Project"), top}).code, 0);
+        const QString more =
+            f.file(QStringLiteral("more.csv"), "PROJECTID,TITLE,PROJECTLEADER,STATUS\n"
+                                               ",Wants the next,1,On Hold\n"
+                                               "20,Numbered by hand,1,On Hold\n");
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), more});
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("1 rows imported, 1 refused\n"));
+        QVERIFY2(o.err.startsWith(QStringLiteral(
+                     "line 2: Record Insert Error: An error was experienced during the creation "
+                     "of a record in Project. Error: the PRO:PROJECTID numbers have reached "
+                     "2147483647, the largest there is")),
+                 qPrintable(o.err));
+        QVERIFY(!o.err.contains(QStringLiteral("Auto Increment Error")));
+        for (const QString& row : f.rows(QStringLiteral("Project")))
+            QVERIFY2(!row.startsWith(u'-'), qPrintable(row));
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
     // Another station holding the register longer than the lock wait makes an import wait its
     // turn, not give up; its rows are committed in batches so that it does not keep others out.
     void importWaitsItsTurn() {
