@@ -47,7 +47,10 @@ QString adminUsage() {
                "\n"
                "TABLE is one of %1\n"
                "(any case). The CSV header names the fields without their prefix; dates are\n"
-               "YYYY-MM-DD, empty for no date.\n"
+               "YYYY-MM-DD from 1801-01-01 to 9999-12-31, empty for no date; numbers are never\n"
+               "negative; text is UTF-8. An import refuses a row whose parent record does not\n"
+               "exist and a row that leaves every key of its table empty. A file to import is\n"
+               "a regular file of at most 1 GiB with records of at most 64 KiB.\n"
                "\n"
                "The register is $ORVALIS_DATA when set, else orvalis.db in\n"
                "$XDG_DATA_HOME/orvalis (~/.local/share/orvalis).\n"
@@ -298,35 +301,107 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return read && session.messages().count() == 0 ? ExitOk : ExitFailed;
 }
 
+// Why the register's rules refuse an imported row before it is stored, or an empty text: a row
+// whose parent record does not exist would point nowhere, and a row that leaves every key of its
+// table empty could never be found again.
+QString rowProblem(Context& ctx, TableId table, const std::vector<int>& columns,
+                   const std::vector<store::Value>& values) {
+    const store::TableDef& def = tableDef(table);
+    auto valueOf = [&](int field) {
+        const auto at = std::find(columns.begin(), columns.end(), field);
+        return at == columns.end() ? store::emptyValue(def.fields.at(std::size_t(field)))
+                                   : values.at(std::size_t(at - columns.begin()));
+    };
+    const bool numbered = std::any_of(def.keys.begin(), def.keys.end(),
+                                      [](const store::KeyDef& k) { return k.autoNumber; });
+    const bool inSomeKey =
+        numbered || std::any_of(def.keys.begin(), def.keys.end(), [&](const store::KeyDef& k) {
+            return !k.excludeEmpty ||
+                   std::any_of(k.components.begin(), k.components.end(),
+                               [&](int c) { return !store::isEmptyValue(valueOf(c)); });
+        });
+    if (!inSomeKey) {
+        QStringList fields;
+        for (const auto& key : def.keys)
+            for (int c : key.components)
+                if (!fields.contains(def.fields.at(std::size_t(c)).name))
+                    fields << def.fields.at(std::size_t(c)).name;
+        return QStringLiteral("%1 are all empty, so no key of %2 could find the record")
+            .arg(fields.join(QStringLiteral(", ")), def.label);
+    }
+    for (const QString& label : tableLabels()) {
+        const TableId parent = *tableByLabel(label);
+        for (const RelationEntry& entry : relationObject(parent).entries()) {
+            if (entry.kind != RelationEntry::Kind::Child || entry.other != table ||
+                (entry.onUpdate == RelationRule::None && entry.onDelete == RelationRule::None))
+                continue;
+            TableObject& parentTable = tableObject(parent);
+            const store::TableDef& parentDef = parentTable.def();
+            std::vector<int> parentFields;
+            for (const FieldLink& link : entry.links)
+                parentFields.push_back(link.field);
+            int key = -1;
+            for (std::size_t k = 0; k < parentDef.keys.size() && key < 0; ++k)
+                if (parentDef.keys[k].components == parentFields)
+                    key = int(k);
+            if (key < 0)
+                continue;
+            const store::Snapshot saved = parentTable.save(ctx);
+            parentTable.clear(ctx);
+            QStringList shown;
+            for (const FieldLink& link : entry.links) {
+                const store::Value v = valueOf(link.otherField);
+                ctx.state(parent).buffer->setValue(link.field, v);
+                shown << def.fields.at(std::size_t(link.otherField)).name + u' ' +
+                             fieldText(def.fields.at(std::size_t(link.otherField)), v);
+            }
+            const store::Status found = parentTable.fetch(ctx, Key{parent, key});
+            parentTable.restore(ctx, saved);
+            if (found.is(store::ErrorKind::NotFound))
+                return QStringLiteral("there is no %1 record for %2").arg(label, shown.join(u", "));
+        }
+    }
+    return {};
+}
+
 int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 3, "import TABLE FILE.csv");
     const TableId table = tableArgument(args[1]);
     const store::TableDef& def = tableDef(table);
+    // Only a regular file is read: a device or a pipe could be endless or never end at all.
+    const QFileInfo info(args[2]);
     QFile file(args[2]);
+    if (info.exists() && !info.isFile()) {
+        err << "orvalis-admin: cannot read " << args[2] << ": not a regular file\n";
+        return ExitFailed;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         err << "orvalis-admin: cannot read " << args[2] << ": " << file.errorString() << '\n';
         return ExitFailed;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
 
-    // The whole file is read and its header checked before anything is written.
-    struct Row {
-        int line;
-        QStringList fields;
-    };
-    CsvReader reader(text);
-    QStringList header;
+    // The whole file is read through and its header checked before anything is written; the
+    // rows are then read again one at a time as they are stored.
+    QList<QByteArray> header;
     int line = 0;
-    if (!reader.next(header, line)) {
-        err << "orvalis-admin: " << args[2] << ": "
-            << (reader.error().isEmpty() ? QStringLiteral("no header row") : reader.error())
-            << '\n';
-        return ExitFailed;
+    {
+        CsvReader check(file);
+        if (!check.next(header, line)) {
+            err << "orvalis-admin: " << args[2] << ": "
+                << (check.error().isEmpty() ? QStringLiteral("no header row") : check.error())
+                << '\n';
+            return ExitFailed;
+        }
+        for (QList<QByteArray> fields; check.next(fields, line);) {
+        }
+        if (!check.error().isEmpty()) {
+            err << "orvalis-admin: " << args[2] << ": " << check.error() << '\n';
+            return ExitFailed;
+        }
     }
     std::vector<int> columns;
-    for (const QString& name : header) {
+    for (const QByteArray& bytes : header) {
+        const QString name = QString::fromUtf8(bytes);
         const int field = fieldByName(table, name.trimmed());
         if (field < 0 || std::find(columns.begin(), columns.end(), field) != columns.end()) {
             err << "orvalis-admin: " << args[2] << ": the header names "
@@ -336,16 +411,12 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         columns.push_back(field);
     }
-    std::vector<Row> rows;
-    for (QStringList fields; reader.next(fields, line);) {
-        if (fields.size() == 1 && fields.front().isEmpty())
-            continue; // a blank line
-        rows.push_back({line, fields});
-    }
-    if (!reader.error().isEmpty()) {
-        err << "orvalis-admin: " << args[2] << ": " << reader.error() << '\n';
+    if (!file.seek(0)) {
+        err << "orvalis-admin: cannot read " << args[2] << " again: " << file.errorString() << '\n';
         return ExitFailed;
     }
+    CsvReader reader(file);
+    reader.next(header, line);
 
     Session session(err);
     if (!session.open())
@@ -369,7 +440,13 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     int imported = 0;
     int refused = 0;
     store::Record& buffer = *ctx.state(table).buffer;
-    for (const Row& row : rows) {
+    struct Row {
+        int line = 0;
+        QList<QByteArray> fields;
+    } row;
+    while (reader.next(row.fields, row.line)) {
+        if (row.fields.size() == 1 && row.fields.front().isEmpty())
+            continue; // a blank line
         if (inBatch == kImportBatch) {
             Status next = db.commit();
             if (next)
@@ -391,11 +468,18 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
                           .arg(columns.size());
         std::vector<store::Value> values;
         for (std::size_t i = 0; problem.isEmpty() && i < columns.size(); ++i) {
-            FieldValue v =
-                fieldValue(def.fields.at(std::size_t(columns[i])), row.fields.at(qsizetype(i)));
+            const store::FieldDef& field = def.fields.at(std::size_t(columns[i]));
+            const QByteArray& bytes = row.fields.at(qsizetype(i));
+            if (!QUtf8StringView(bytes).isValidUtf8()) {
+                problem = QStringLiteral("%1 is not valid UTF-8 text").arg(field.name);
+                break;
+            }
+            FieldValue v = fieldValue(field, QString::fromUtf8(bytes));
             problem = v.error;
             values.push_back(std::move(v.value));
         }
+        if (problem.isEmpty())
+            problem = rowProblem(ctx, table, columns, values);
         bool stored = false;
         if (problem.isEmpty()) {
             // A number left 0 (or out) is the one the insert reserved: the next free one. A row
@@ -431,6 +515,11 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         err.flush();
     }
     session.messages().setSink([&](const Message& m) { session.print(m); });
+    if (!reader.error().isEmpty()) { // the file changed while it was read
+        db.rollback().ok();
+        err << "orvalis-admin: " << args[2] << ": " << reader.error() << '\n';
+        return ExitFailed;
+    }
     if (Status committed = db.commit(); !committed) {
         err << "orvalis-admin: the last " << inBatch
             << " rows were not imported: " << committed.text() << '\n';

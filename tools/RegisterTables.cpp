@@ -102,9 +102,13 @@ FieldValue fieldValue(const store::FieldDef& field, const QString& text) {
             return {{}, QStringLiteral("%1 is not a date: \"%2\"").arg(field.name, trimmed)};
         return {qint64(*number), {}};
     }
+    // A date is written as a date: a bare number is no day of the calendar.
+    if (isDateField(field))
+        return {{}, QStringLiteral("%1 is not a date: \"%2\"").arg(field.name, trimmed)};
     bool ok = false;
     const qint64 n = trimmed.toLongLong(&ok);
-    const Range range = rangeOf(field);
+    // Numbers, codes and levels of the register are never negative.
+    const Range range = {0, rangeOf(field).high};
     if (!ok)
         return {{},
                 QStringLiteral("%1 is not a %2: \"%3\"")

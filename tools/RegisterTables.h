@@ -29,8 +29,8 @@ bool isDateField(const store::FieldDef& field);
 QString fieldText(const store::FieldDef& field, const store::Value& value);
 
 // The value that fieldText wrote, read back; an explanation when the text does not fit the field
-// (not a number, out of the field's range, longer than the field, no such date). An empty text is
-// 0 for numbers and dates.
+// (not a number, negative or beyond the field's range, longer than the field, not a calendar date
+// written YYYY-MM-DD). An empty text is 0 for numbers and dates.
 struct FieldValue {
     store::Value value;
     QString error; // empty when the text was good

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace orvalis::tools;
@@ -200,6 +201,97 @@ private slots:
                  "the numbered row");
         // Refused rows leave no reserved record behind.
         QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
+    // A row the register's rules refuse is named by its line with the field and the reason,
+    // and nothing of it is stored: rows that would point nowhere, rows no key could find, and
+    // values their fields cannot hold.
+    void importRefusesRowsTheRulesForbid_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("phone without employee or type")
+            << "Phone" << QByteArray("EMPLOYEEID,PHONETYPE,PHONENUMBER\n,,3125550000\n")
+            << "line 2: EMPLOYEEID, PHONETYPE are all empty, so no key of Phone could find the "
+               "record";
+        QTest::newRow("assignment of nothing")
+            << "Assigned" << QByteArray("EMPLOYEEID,TASKID\n,\n")
+            << "line 2: EMPLOYEEID, TASKID are all empty, so no key of Assigned could find the "
+               "record";
+        QTest::newRow("assignment of a missing task and employee")
+            << "Assigned" << QByteArray("EMPLOYEEID,TASKID\n9999,8888\n")
+            << "line 2: there is no Tasks record for TASKID 8888";
+        QTest::newRow("assignment of a missing employee")
+            << "Assigned" << QByteArray("EMPLOYEEID,TASKID\n9999,1\n")
+            << "line 2: there is no Employee record for EMPLOYEEID 9999";
+        QTest::newRow("phone of a missing employee")
+            << "Phone" << QByteArray("EMPLOYEEID,PHONETYPE\n4242,H\n")
+            << "line 2: there is no Employee record for EMPLOYEEID 4242";
+        QTest::newRow("task of a missing project")
+            << "Tasks" << QByteArray("PROJECTID,TITLE,LEVEL,DURATION\n777777,Lost,1,1\n")
+            << "line 2: there is no Project record for PROJECTID 777777";
+        QTest::newRow("text not UTF-8")
+            << "Project" << QByteArray("TITLE,PROJECTLEADER,STATUS\n\xff\xfe,1,On Hold\n")
+            << "line 2: TITLE is not valid UTF-8 text";
+        for (const char* date : {"-5", "3", "2147483647", "1800-12-31", "2026-3-2"})
+            QTest::newRow(qPrintable(QStringLiteral("date %1").arg(QLatin1String(date))))
+                << "Project"
+                << QByteArray("TITLE,PROJECTLEADER,STATUS,STARTDATE\nDated,1,On Hold,") + date +
+                       '\n'
+                << QStringLiteral("line 2: STARTDATE is not a date: \"%1\"").arg(date);
+        QTest::newRow("negative duration")
+            << "Tasks" << QByteArray("PROJECTID,TITLE,LEVEL,DURATION\n1,Back,1,-4\n")
+            << "line 2: DURATION is out of range (0 to 32767): -4";
+        QTest::newRow("lowest level")
+            << "Tasks" << QByteArray("PROJECTID,TITLE,LEVEL,DURATION\n1,Low,-32768,1\n")
+            << "line 2: LEVEL is out of range (0 to 32767): -32768";
+        QTest::newRow("negative leader")
+            << "Project" << QByteArray("TITLE,PROJECTLEADER,STATUS\nLed,-1,On Hold\n")
+            << "line 2: PROJECTLEADER is out of range (0 to 2147483647): -1";
+    }
+    void importRefusesRowsTheRulesForbid() {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        const QString before = f.everything();
+        const Outcome o =
+            f.run({QStringLiteral("import"), table, f.file(QStringLiteral("rows.csv"), csv)});
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("0 rows imported, 1 refused\n"));
+        QCOMPARE(o.err, says + u'\n');
+        QCOMPARE(f.everything(), before);
+    }
+
+    // What is not a file of a sane size is refused before anything is read into memory: a
+    // device or a pipe, and a line without end.
+    void importRefusesWhatIsNoFile_data() {
+        QTest::addColumn<QString>("path"); // "" for a file of one endless line
+        QTest::addColumn<QString>("says");
+        QTest::newRow("device") << "/dev/zero"
+                                << "cannot read /dev/zero: not a regular file";
+        QTest::newRow("pipe") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("endless line") << ""
+                                      << "line 2: a record longer than 65536 bytes";
+    }
+    void importRefusesWhatIsNoFile() {
+        QFETCH(QString, path);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        if (path == QLatin1String("fifo")) {
+            path = f.dir.filePath(path);
+            QCOMPARE(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+        } else if (path.isEmpty()) {
+            path = f.file(QStringLiteral("long.csv"),
+                          "TITLE,PROJECTLEADER,STATUS\n" + QByteArray(200000, 'x'));
+        }
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), path});
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
+        QVERIFY(o.out.isEmpty());
     }
 
     // Export then import into an empty register gives the same export, every table, memos, dates
