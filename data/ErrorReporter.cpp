@@ -131,8 +131,13 @@ MessageButton ErrorReporter::report(RecordMessage number, const MessageFill& fil
     Message message;
     message.title = title(number);
     message.text = text(number, fill);
+    if (!fill.missing.isEmpty())
+        message.detail =
+            QStringLiteral("%1 is not in the %2 file.\n").arg(fill.missing, fill.message);
     if (!procedureName_.isEmpty())
-        message.detail = QStringLiteral("Procedure: %1").arg(procedureName_);
+        message.detail += QStringLiteral("Procedure: %1").arg(procedureName_);
+    if (message.detail.endsWith(u'\n'))
+        message.detail.chop(1);
     switch (def.kind) {
     case MessageKind::Notice:
         message.icon = MessageIcon::Warning;

@@ -37,6 +37,9 @@ struct MessageFill {
     QString field;
     QString message;
     QString errorText;
+    // Field contents error: the value that was not found, named in the message's detail so that
+    // a record left with a code that has since been deleted says which one.
+    QString missing;
 };
 
 // Shows the numbered record-layer messages through the message service, naming the window

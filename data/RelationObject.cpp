@@ -121,6 +121,28 @@ Status failed(const QString& why) {
     return Status(ErrorKind::Failed, why);
 }
 
+// A looked-up value as the field-contents message names it.
+QString missingValue(const store::Value& value) {
+    if (const QString* text = std::get_if<QString>(&value))
+        return text->trimmed().isEmpty() ? QStringLiteral("A blank value")
+                                         : QStringLiteral("\"%1\"").arg(text->trimmed());
+    const qint64 n = store::toInteger(value);
+    return n == 0 ? QStringLiteral("The number 0") : QStringLiteral("The number %1").arg(n);
+}
+
+// Runs `write` in a transaction of the register: committed when it succeeds, rolled back when it
+// fails. Inside another transaction it is a save point of that one.
+template <class F> Status inTransaction(F&& write) {
+    store::Database& db = theRegister();
+    if (Status began = db.begin(); !began)
+        return began;
+    Status done = write();
+    if (done)
+        return db.commit();
+    db.rollback().ok();
+    return done;
+}
+
 } // namespace
 
 // A transaction begun by an operation, or none when the register cannot take part in them.
@@ -486,7 +508,14 @@ Status RelationObject::autoNumber(Context& ctx, int key) {
                 return full;
             }
             state.buffer->setValue(field, number);
-            attempt = table_.tryInsert(ctx);
+            // The reservation is noted with the record, so a copy that ends before completing
+            // or cancelling it leaves a note by which the record is found and removed.
+            attempt = inTransaction([&] {
+                Status stored = table_.tryInsert(ctx);
+                if (stored)
+                    stored = table_.storeTable().noteReservation(state);
+                return stored;
+            });
             if (attempt) {
                 ctx.reservedPosition(id()) = table_.position(ctx);
                 return attempt;
@@ -505,9 +534,16 @@ void RelationObject::cancelInsert(Context& ctx) {
     if (reserved.isEmpty())
         return;
     store::Snapshot saved = table_.save(ctx);
-    Status removed = table_.fetchAt(ctx, reserved);
-    if (removed)
-        removed = table_.tryRemove(ctx);
+    Status removed = inTransaction([&] {
+        Status gone = table_.fetchAt(ctx, reserved);
+        if (gone)
+            gone = table_.tryRemove(ctx);
+        if (gone || gone.is(ErrorKind::NotFound))
+            if (Status dropped = table_.storeTable().dropReservation(reserved.toLongLong());
+                !dropped)
+                return dropped;
+        return gone;
+    });
     if (!removed && !removed.is(ErrorKind::NotFound))
         table_.reportWriteFailure(TableObject::Write::Remove, removed);
     if (QString::number(saved.cursor.current) == reserved) {
@@ -537,7 +573,12 @@ Status RelationObject::insert(Context& ctx) {
         store::Record& buffer = *ctx.state(id()).buffer;
         for (std::size_t i = 0; i < saved.buffer.size(); ++i)
             buffer.setValue(int(i), saved.buffer[i]);
-        stored = table_.tryUpdate(ctx);
+        stored = inTransaction([&] {
+            Status written = table_.tryUpdate(ctx);
+            if (written)
+                written = table_.storeTable().dropReservation(reserved.toLongLong());
+            return written;
+        });
     }
     if (!stored) {
         table_.restore(ctx, saved);
@@ -570,7 +611,8 @@ int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
             ErrorReporter::instance().report(RecordMessage::FieldContentsError,
                                              {.file = table_.messageName(),
                                               .field = QString::fromLatin1(check.fieldText),
-                                              .message = QString::fromLatin1(check.fileText)});
+                                              .message = QString::fromLatin1(check.fileText),
+                                              .missing = missingValue(value)});
         return field;
     }
     return 0;
@@ -582,6 +624,36 @@ int RelationObject::validateRecord(Context& ctx, bool showMessage) {
         if (validateField(ctx, field, showMessage) != 0)
             return field;
     return 0;
+}
+
+int removeAbandonedReservations(Context& ctx) {
+    if (!theRegister().ensureOpen() || theRegister().isReadOnly())
+        return 0;
+    const auto abandoned = theRegister().backend().abandonedReservations();
+    if (!abandoned)
+        return 0;
+    int removed = 0;
+    for (const store::Reservation& r : abandoned.value()) {
+        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Employee}) {
+            TableObject& t = tableObject(id);
+            if (t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
+                continue;
+            const store::Snapshot saved = t.save(ctx);
+            const Status done = inTransaction([&] {
+                Status gone = t.fetchAt(ctx, QString::number(r.row));
+                if (gone)
+                    gone = t.tryRemove(ctx);
+                if (gone || gone.is(ErrorKind::NotFound))
+                    return t.storeTable().dropReservation(r.row);
+                return gone;
+            });
+            t.restore(ctx, saved);
+            t.close(ctx);
+            if (done)
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 // Made after the table objects, in the same order; the alias's relations are its own.

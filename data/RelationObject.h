@@ -134,4 +134,10 @@ extern RelationObject ALT; // the alias's own relations over the tasks file
 // The relation object of a table.
 RelationObject& relationObject(TableId table);
 
+// Removes the records that copies of the program no longer running stored to reserve automatic
+// numbers and never completed or cancelled (a copy that was killed with a form open). Opens the
+// register if it can, quietly; one that cannot be written is left alone. Returns how many
+// records it removed.
+int removeAbandonedReservations(Context& ctx);
+
 } // namespace orvalis

@@ -33,6 +33,15 @@ enum class Seek {
     UpToValues, // the last record whose leading components are <= the values given
 };
 
+// A record stored only to hold an automatic number while a form is filled in, noted with the copy
+// of the program (host and process) that holds it.
+struct Reservation {
+    QString table; // physical name
+    qint64 row = 0;
+    QString host;
+    qint64 process = 0;
+};
+
 enum class OpenState {
     Opened,
     Created,   // a new register was made
@@ -98,6 +107,17 @@ public:
     virtual Status commit() = 0;
     virtual Status rollback() = 0;
     virtual int transactionDepth() const = 0;
+
+    // Reservations of automatic numbers: noted when a number is reserved and dropped when the
+    // record is completed or given up, each in the transaction of that write, so that a copy of
+    // the program that ends without either leaves a note behind. abandonedReservations lists
+    // the notes of copies on this host that are no longer running. An engine that keeps no
+    // notes has none.
+    virtual Status noteReservation(int, qint64) { return {}; }
+    virtual Status dropReservation(const QString&, qint64) { return {}; }
+    virtual Result<std::vector<Reservation>> abandonedReservations() {
+        return std::vector<Reservation>{};
+    }
 };
 
 } // namespace orvalis::store

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 
@@ -12,6 +13,10 @@
 #include <map>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace orvalis::store {
 
@@ -1053,6 +1058,84 @@ Status SqliteBackend::rollback() {
     StatementUse use{rollback_};
     const int rc = sqlite3_step(rollback_);
     return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+}
+
+// The notes live in a table of their own beside the register's tables, made with the first note.
+Status SqliteBackend::noteReservation(int handle, qint64 row) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    const QByteArray table = tables_.at(std::size_t(handle))->def.physicalName.toUtf8();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    return writing([&]() -> Status {
+        if (Status s = exec("CREATE TABLE IF NOT EXISTS \"_reserved\" (tbl TEXT NOT NULL, row "
+                            "INTEGER NOT NULL, host TEXT NOT NULL, pid INTEGER NOT NULL, "
+                            "PRIMARY KEY (tbl, row))");
+            !s)
+            return s;
+        sqlite3_stmt* note = nullptr;
+        int rc =
+            sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO \"_reserved\" VALUES (?1, ?2, ?3, ?4)",
+                               -1, &note, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(note, 1, table.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(note, 2, row);
+            sqlite3_bind_text(note, 3, host.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(note, 4, qint64(getpid()));
+            rc = sqlite3_step(note);
+        }
+        sqlite3_finalize(note);
+        return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+    });
+}
+
+Status SqliteBackend::dropReservation(const QString& table, qint64 row) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    const QByteArray name = table.toUtf8();
+    return writing([&]() -> Status {
+        sqlite3_stmt* drop = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "DELETE FROM \"_reserved\" WHERE tbl = ?1 AND row = ?2",
+                                    -1, &drop, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(drop);
+            return {}; // no note was ever made
+        }
+        sqlite3_bind_text(drop, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(drop, 2, row);
+        rc = sqlite3_step(drop);
+        sqlite3_finalize(drop);
+        return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+    });
+}
+
+Result<std::vector<Reservation>> SqliteBackend::abandonedReservations() {
+    std::vector<Reservation> found;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT tbl, row, host, pid FROM \"_reserved\" ORDER BY tbl, row",
+                           -1, &list, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(list);
+        return found; // no note was ever made
+    }
+    const QString here = QSysInfo::machineHostName();
+    int rc;
+    while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
+        Reservation r;
+        r.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        r.row = sqlite3_column_int64(list, 1);
+        r.host = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 2)));
+        r.process = sqlite3_column_int64(list, 3);
+        // Another host's copies cannot be asked; a process that answers a signal still runs.
+        const bool running = r.host != here || r.process <= 0 ||
+                             r.process > std::numeric_limits<pid_t>::max() ||
+                             kill(pid_t(r.process), 0) == 0 || errno == EPERM;
+        if (!running)
+            found.push_back(std::move(r));
+    }
+    const Error failed = errorOf(rc);
+    sqlite3_finalize(list);
+    if (rc != SQLITE_DONE)
+        return failed;
+    return found;
 }
 
 } // namespace orvalis::store

@@ -55,6 +55,10 @@ public:
     Status rollback() override;
     int transactionDepth() const override { return depth_; }
 
+    Status noteReservation(int table, qint64 row) override;
+    Status dropReservation(const QString& table, qint64 row) override;
+    Result<std::vector<Reservation>> abandonedReservations() override;
+
     // The SQL that reads key `key` of `table` in the given way (for checking query plans).
     QByteArray seekSql(int table, int key, Seek how, int components) const;
 

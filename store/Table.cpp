@@ -261,6 +261,18 @@ Status Table::remove(TableState& state) {
     return {};
 }
 
+Status Table::noteReservation(const TableState& state) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    return db_.backend().noteReservation(handle_, state.cursor.current);
+}
+
+Status Table::dropReservation(qint64 row) {
+    if (Status s = attached(); !s)
+        return s;
+    return db_.backend().dropReservation(def_.physicalName, row);
+}
+
 Snapshot Table::save(const TableState& state) const {
     Snapshot snapshot;
     snapshot.buffer.reserve(def_.fields.size());

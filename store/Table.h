@@ -76,6 +76,11 @@ public:
     // Deletes the record read last. NoCurrentRecord, NotFound, ReadOnly, Locked, Failed.
     Status remove(TableState& state);
 
+    // Notes the record read last as holding a reserved automatic number / drops such a note (see
+    // Backend::noteReservation).
+    Status noteReservation(const TableState& state);
+    Status dropReservation(qint64 row);
+
     Snapshot save(const TableState& state) const;
     void restore(TableState& state, const Snapshot& snapshot) const;
 

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <optional>
 
 namespace orvalis::tools {
@@ -223,6 +224,15 @@ int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
                                             "employee once")
                                  .arg(size.employees)
                                  .arg(size.assignmentsPerTask)};
+        // Every task and every project takes a number of its own.
+        const qint64 tasksTotal = qint64(size.projects) * size.tasksPerProject;
+        if (tasksTotal > std::numeric_limits<qint32>::max())
+            throw UsageError{QStringLiteral("%1 projects of %2 tasks are %3 tasks, more than the "
+                                            "%4 task numbers there are")
+                                 .arg(size.projects)
+                                 .arg(size.tasksPerProject)
+                                 .arg(tasksTotal)
+                                 .arg(std::numeric_limits<qint32>::max())};
         if (size.projects > 0 && size.employees == 0)
             throw UsageError{QStringLiteral("--employees must be at least 1: projects need a "
                                             "leader")};

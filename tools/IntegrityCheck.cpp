@@ -132,6 +132,19 @@ store::Result<QStringList> checkRegister(Context& ctx) {
     reportDuplicates(tasks.value(), QStringLiteral("Task"), problems);
     reportDuplicates(employees.value(), QStringLiteral("Employee"), problems);
 
+    // Numbers reserved by copies of the program that ended without completing their record.
+    const auto abandoned = theRegister().backend().abandonedReservations();
+    if (!abandoned)
+        return abandoned.error();
+    for (const store::Reservation& r : abandoned.value())
+        problems << QStringLiteral("The %1 record at position %2 was reserved for a new record by "
+                                   "a copy of the program that is no longer running (process %3 "
+                                   "on %4); the program removes it when it next starts")
+                        .arg(r.table)
+                        .arg(r.row)
+                        .arg(r.process)
+                        .arg(r.host);
+
     store::Status read = forEachRecord(ctx, TableId::Tasks, [&] {
         if (!exists(projects.value(), ctx.TAS.PROJECTID))
             problems << QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not "

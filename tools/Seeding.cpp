@@ -777,8 +777,9 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
 
     const qint32 firstStart = *dayNumber(2024, 1, 1);
     const int levels = std::clamp(size.tasksPerProject, 1, 5);
-    const int recordsPerProject = 1 + size.tasksPerProject * (1 + size.assignmentsPerTask);
-    const int projectsPerBatch = std::max(1, kPerBatch / std::max(1, recordsPerProject));
+    const qint64 recordsPerProject =
+        1 + qint64(size.tasksPerProject) * (1 + qint64(size.assignmentsPerTask));
+    const int projectsPerBatch = int(std::max<qint64>(1, kPerBatch / recordsPerProject));
     std::size_t assignee = 0;
     for (int done = 0; done < size.projects;) {
         Batch batch;

@@ -89,6 +89,15 @@ public:
     store::Status commit() override { return inner_.commit(); }
     store::Status rollback() override { return inner_.rollback(); }
     int transactionDepth() const override { return inner_.transactionDepth(); }
+    store::Status noteReservation(int table, qint64 row) override {
+        return inner_.noteReservation(table, row);
+    }
+    store::Status dropReservation(const QString& table, qint64 row) override {
+        return inner_.dropReservation(table, row);
+    }
+    store::Result<std::vector<store::Reservation>> abandonedReservations() override {
+        return inner_.abandonedReservations();
+    }
 
 private:
     store::Status hook(Op op, int table) {

@@ -403,24 +403,34 @@ private slots:
         QVERIFY(f.contents().contains("ASSIGNED|7|1|"));
     }
 
+    // A failed check names the value it did not find, so that a project left with a status
+    // that has since been deleted says which one.
     void fieldChecks_data() {
         QTest::addColumn<int>("field");
         QTest::addColumn<int>("leader");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("failedText");
+        QTest::addColumn<QString>("missing");
         const QString leader =
             "The value of Enter Project Leader must be found in the Employee file.";
         const QString status =
             "The value of Select Project Status must be found in the Status file.";
         QTest::newRow("leader is an employee") << 3 << 7 << ""
+                                               << ""
                                                << "";
-        QTest::newRow("leader is nobody") << 3 << 8 << "" << leader;
-        QTest::newRow("no leader") << 3 << 0 << "" << leader;
+        QTest::newRow("leader is nobody")
+            << 3 << 8 << "" << leader << "The number 8 is not in the Employee file.";
+        QTest::newRow("no leader")
+            << 3 << 0 << "" << leader << "The number 0 is not in the Employee file.";
         QTest::newRow("status in any case") << 6 << 0 << "OPEN"
+                                            << ""
                                             << "";
-        QTest::newRow("unknown status") << 6 << 0 << "Closed" << status;
-        QTest::newRow("blank status") << 6 << 0 << "" << status;
+        QTest::newRow("unknown status")
+            << 6 << 0 << "Closed" << status << "\"Closed\" is not in the Status file.";
+        QTest::newRow("blank status")
+            << 6 << 0 << "" << status << "A blank value is not in the Status file.";
         QTest::newRow("unchecked field") << 2 << 0 << ""
+                                         << ""
                                          << "";
     }
     void fieldChecks() {
@@ -428,6 +438,7 @@ private slots:
         QFETCH(int, leader);
         QFETCH(QString, status);
         QFETCH(QString, failedText);
+        QFETCH(QString, missing);
         Fixture f;
         f.add(TableId::Employee, {qint64(7)});
         f.add(TableId::Employee, {qint64(9)});
@@ -449,6 +460,7 @@ private slots:
         } else {
             QCOMPARE(f.messages.titles(), QStringList{"Field contents error"});
             QCOMPARE(f.messages.shown.at(0).text, failedText);
+            QCOMPARE(f.messages.shown.at(0).detail.section(u'\n', 0, 0), missing);
         }
         QCOMPARE(f.ctx.EMP.EMPLOYEEID, 9);
         QCOMPARE(f.ctx.EMP.LASTNAME, QStringLiteral("edited"));

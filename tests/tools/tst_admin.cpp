@@ -1,8 +1,10 @@
+#include "data/RelationObject.h"
 #include "store/CaseFold.h"
 #include "tools/AdminCommand.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -122,6 +124,10 @@ private slots:
         QTest::newRow("more assignments than employees")
             << "seed --projects 1 --tasks-per-project 1 --assignments-per-task 4 --employees 3" << 2
             << "--employees (3) must be at least --assignments-per-task (4)";
+        QTest::newRow("more tasks than numbers")
+            << "seed --projects 100000 --tasks-per-project 30000 --assignments-per-task 70000 "
+               "--employees 70000"
+            << 2 << "are 3000000000 tasks, more than the 2147483647 task numbers there are";
         QTest::newRow("import of a missing file") << "import Project /nonexistent/projects.csv" << 1
                                                   << "cannot read /nonexistent/projects.csv";
         QTest::newRow("delete without value")
@@ -519,6 +525,50 @@ private slots:
         for (const QString& row : f.rows(QStringLiteral("Project")))
             QVERIFY2(!row.startsWith(u'-'), qPrintable(row));
         QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
+    // A copy of the program killed with a new project's form open leaves its reserved record;
+    // check reports it, and the next start removes it, while a reservation of a copy still
+    // running stays.
+    void abandonedReservationsAreFoundAndRemoved() {
+        Fixture f;
+        f.seedSample();
+        QProcess gone;
+        gone.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadProcess = gone.processId();
+        QVERIFY(gone.waitForFinished());
+
+        orvalis::setRegisterLocation(f.path());
+        orvalis::Context killed;
+        orvalis::Context running;
+        QVERIFY(orvalis::relation::Project.open(killed));
+        QVERIFY(orvalis::relation::Project.open(running));
+        QVERIFY(orvalis::relation::Project.beginInsert(killed).ok());
+        const QString abandoned = killed.reservedPosition(orvalis::TableId::Project);
+        QVERIFY(orvalis::relation::Project.beginInsert(running).ok());
+        f.sql("UPDATE \"_reserved\" SET pid = " + QByteArray::number(deadProcess) +
+              " WHERE row = " + abandoned.toUtf8());
+        orvalis::setRegisterLocation(QString());
+
+        const Outcome o = f.run(QStringLiteral("check"));
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.out.startsWith(QStringLiteral("The PROJECT record at position %1 was reserved "
+                                                 "for a new record by a copy of the program that "
+                                                 "is no longer running (process %2")
+                                      .arg(abandoned)
+                                      .arg(deadProcess)),
+                 qPrintable(o.out));
+        QCOMPARE(o.out.count(QStringLiteral("no longer running")), 1);
+
+        orvalis::setRegisterLocation(f.path());
+        orvalis::Context start;
+        QCOMPARE(orvalis::removeAbandonedReservations(start), 1);
+        orvalis::relation::Project.close(killed);
+        orvalis::relation::Project.close(running);
+        orvalis::setRegisterLocation(QString());
+        QCOMPARE(f.run(QStringLiteral("check")).out, QStringLiteral("No problems found\n"));
+        QCOMPARE(f.rows(QStringLiteral("Project")).size(), 8 + 1); // the running copy's
     }
 
     // Another station holding the register longer than the lock wait makes an import wait its
