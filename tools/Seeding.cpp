@@ -814,7 +814,7 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
                 TAS.PROJECTID = project;
                 TAS.TITLE = QStringLiteral("Task %1").arg(i + 1);
                 TAS.LEVEL = qint16(level);
-                TAS.DURATION = qint16(1 + (task * 7) % 15);
+                TAS.DURATION = qint16(1 + (qint64(task) * 7) % 15);
                 TAS.STARTDATE = levelStart;
                 TAS.COMPLETIONDATE = WorkDays(WorkDaysEndDate, levelStart, TAS.DURATION);
                 TAS.STATUS = PRO.STATUS;

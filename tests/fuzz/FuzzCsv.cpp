@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             texts << QString::fromUtf8(field);
         }
-        // Written and read again, a record keeps its fields (quoting may make it too long).
+        // Written and read again, a record keeps its fields byte for byte (quoting may make it
+        // too long to read again).
         QByteArray again = orvalis::tools::csvRecord(texts).toUtf8();
         if (again.size() > orvalis::tools::CsvReader::kMaxRecordBytes)
             continue;
@@ -36,9 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int backLine = 0;
         if (!check.next(back, backLine) || back.size() != texts.size())
             std::abort();
-        for (qsizetype i = 0; i < back.size(); ++i)
-            if (QString::fromUtf8(back[i]) != texts[i])
+        for (qsizetype i = 0; i < back.size(); ++i) {
+            if (back[i] != texts[i].toUtf8()) {
+                fprintf(stderr, "field %d read back as [%s], written as [%s]\n", int(i),
+                        back[i].toHex().constData(), texts[i].toUtf8().toHex().constData());
                 std::abort();
+            }
+        }
     }
     return 0;
 }
