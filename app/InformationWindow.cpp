@@ -2,11 +2,12 @@
 
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -145,5 +146,13 @@ bool SplashWindow::takeEvent(QEvent* event) {
 
 AboutOrvalis::AboutOrvalis(Context& ctx)
     : InformationWindow(ctx, QStringLiteral("AboutOrvalis"), CategoryAbout) {}
+
+bool AboutOrvalis::takeEvent(QEvent* event) {
+    if (event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+        return false;
+    closeWindow();
+    return true;
+}
 
 } // namespace orvalis

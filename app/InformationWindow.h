@@ -57,6 +57,10 @@ class AboutOrvalis : public InformationWindow {
     Q_OBJECT
 public:
     explicit AboutOrvalis(Context& ctx);
+
+protected:
+    // Esc closes it.
+    bool takeEvent(QEvent* event) override;
 };
 
 } // namespace orvalis

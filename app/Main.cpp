@@ -6,7 +6,7 @@
 #include "components/PrinterSetup.h"
 #include "components/ProcedureCatalog.h"
 #include "data/Context.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 #include "styling/WindowStyler.h"
@@ -76,25 +76,25 @@ struct Button {
     const char* tip;
 };
 constexpr Button kNavigation[] = {
-    {3006, "?TOOLBAR:TOP", "VCRFIRST.ICO", "Go to the first page"},
-    {3008, "?TOOLBAR:PAGEUP", "VCRPRIOR.ICO", "Go to the previous page"},
-    {3010, "?TOOLBAR:UP", "VCRUP.ICO", "Go to the previous record"},
-    {3011, "?TOOLBAR:LOCATE", "LOCATE", "Locate record"},
-    {3009, "?TOOLBAR:DOWN", "VCRDOWN.ICO", "Go to the next record"},
-    {3007, "?TOOLBAR:PAGEDOWN", "VCRNEXT.ICO", "Go to the next page"},
-    {3005, "?TOOLBAR:BOTTOM", "VCRLAST.ICO", "Go to the last page"},
-    {3004, "?TOOLBAR:SELECT", "MARK.ICO", "Select this record"},
-    {3001, "?TOOLBAR:INSERT", "INSERT.ICO", "Insert a new record"},
-    {3002, "?TOOLBAR:CHANGE", "EDIT.ICO", "Edit this record"},
-    {3003, "?TOOLBAR:DELETE", "DELETE.ICO", "Delete this record"},
-    {3012, "?TOOLBAR:HISTORY", "DITTO.ICO", "Previous value"},
-    {3013, "?TOOLBAR:HELP", "HELP.ICO", "Get help"},
+    {ToolFirst, "?TOOLBAR:TOP", "VCRFIRST.ICO", "Go to the first page"},
+    {ToolPageUp, "?TOOLBAR:PAGEUP", "VCRPRIOR.ICO", "Go to the previous page"},
+    {ToolPrevious, "?TOOLBAR:UP", "VCRUP.ICO", "Go to the previous record"},
+    {ToolLocate, "?TOOLBAR:LOCATE", "LOCATE", "Locate record"},
+    {ToolNext, "?TOOLBAR:DOWN", "VCRDOWN.ICO", "Go to the next record"},
+    {ToolPageDown, "?TOOLBAR:PAGEDOWN", "VCRNEXT.ICO", "Go to the next page"},
+    {ToolLast, "?TOOLBAR:BOTTOM", "VCRLAST.ICO", "Go to the last page"},
+    {ToolSelect, "?TOOLBAR:SELECT", "MARK.ICO", "Select this record"},
+    {ToolInsert, "?TOOLBAR:INSERT", "INSERT.ICO", "Insert a new record"},
+    {ToolChange, "?TOOLBAR:CHANGE", "EDIT.ICO", "Edit this record"},
+    {ToolDelete, "?TOOLBAR:DELETE", "DELETE.ICO", "Delete this record"},
+    {ToolHistory, "?TOOLBAR:HISTORY", "DITTO.ICO", "Previous value"},
+    {ToolHelp, "?TOOLBAR:HELP", "HELP.ICO", "Get help"},
     {Main::CutButton, "?BUTTON14", "CUT", ""},
     {Main::CopyButton, "?BUTTON15", "COPY", ""},
     {Main::PasteButton, "?BUTTON16", "PASTE", ""},
 };
 // Where the toolbar puts a gap between groups of buttons: before these.
-constexpr int kGroupStarts[] = {3011, 3004, 3001, 3012, Main::CutButton};
+constexpr int kGroupStarts[] = {ToolLocate, ToolSelect, ToolInsert, ToolHistory, ToolCut};
 
 void askForStyleFile(QWidget* parent, const QString& current,
                      std::function<void(const QString&)> chosen) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "components/WindowProcedure.h"
+#include "data/Requests.h"
 
 #include <QPointer>
 
@@ -55,12 +56,12 @@ public:
         About = -24,
     };
     // The toolbar's navigation buttons, 3001..3013, are passed on to the active child window.
-    static constexpr int FirstNavigationButton = 3001;
-    static constexpr int LastNavigationButton = 3013;
-    static constexpr int CutButton = 3014;
-    static constexpr int CopyButton = 3015;
-    static constexpr int PasteButton = 3016;
-    static constexpr int PromptControl = 3017;
+    static constexpr int FirstNavigationButton = ToolInsert;
+    static constexpr int LastNavigationButton = ToolHelp;
+    static constexpr int CutButton = ToolCut;
+    static constexpr int CopyButton = ToolCopy;
+    static constexpr int PasteButton = ToolPaste;
+    static constexpr int PromptControl = ToolPrompt;
 
     // Asks the user for a style file, starting from `current`, and calls `chosen` with the file
     // picked or with an empty name when the user cancelled. It may return before `chosen` runs.

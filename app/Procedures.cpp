@@ -5,6 +5,7 @@
 #include "projects/BrowseProject.h"
 #include "projects/StatusLists.h"
 #include "projects/UpdateProject.h"
+#include "views/Calendar.h"
 
 namespace orvalis {
 
@@ -18,6 +19,7 @@ void registerProcedures() {
                 [](Context& ctx) { return std::make_unique<BrowseStatus>(ctx); });
     catalog.add(QStringLiteral("SelectStatus"),
                 [](Context& ctx) { return std::make_unique<SelectStatus>(ctx); });
+    catalog.add(kDatePickerName, [](Context& ctx) { return std::make_unique<Calendar>(ctx); });
     catalog.add(QStringLiteral("UpdateProject"),
                 [](Context& ctx) { return std::make_unique<UpdateProject>(ctx); });
 }

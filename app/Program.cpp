@@ -11,6 +11,7 @@
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
 #include "runtime/UserProfile.h"
+#include "runtime/window/ScreenMessages.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 
@@ -135,6 +136,7 @@ int runProgram(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QString());
     // The frame decides when the program ends, not the last window that happens to close.
     QApplication::setQuitOnLastWindowClosed(false);
+    useScreenMessages();
     Program program;
     return program.run();
 }

@@ -5,7 +5,7 @@
 #include "RatioReporter.h"
 #include "components/BrowseProcedure.h"
 #include "data/TableObject.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "store/Database.h"
 #include "styling/StyleSettings.h"
 

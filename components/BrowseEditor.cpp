@@ -51,6 +51,7 @@ void BrowseEditor::begin(bool inserting) {
     const store::Record& buffer = *list_.ctx().state(list_.table()).buffer;
     QWidget* viewport = list_.view()->viewport();
     editors_.assign(list_.columns().size(), nullptr);
+    shown_.assign(list_.columns().size(), QString());
     for (std::size_t c = 0; c < list_.columns().size(); ++c) {
         const BrowseColumn& column = list_.columns()[c];
         if (column.field < 0 || !column.editable)
@@ -79,12 +80,28 @@ void BrowseEditor::begin(bool inserting) {
             editor = entry;
         }
         editor->setObjectName(QStringLiteral("?BROWSE:EDIT:%1").arg(c + 1));
+        shown_[c] = shownValue(editor);
         editor->installEventFilter(this);
         editor->show();
         editors_[c] = editor;
     }
     place();
     focusNext(0);
+}
+
+QString BrowseEditor::shownValue(const QWidget* editor) {
+    if (const auto* combo = qobject_cast<const QComboBox*>(editor))
+        return QString::number(combo->currentIndex());
+    if (const auto* entry = qobject_cast<const QLineEdit*>(editor))
+        return entry->text();
+    return {};
+}
+
+bool BrowseEditor::changed() const {
+    for (std::size_t c = 0; c < editors_.size(); ++c)
+        if (editors_[c] && shownValue(editors_[c]) != shown_[c])
+            return true;
+    return false;
 }
 
 void BrowseEditor::place() {
@@ -197,6 +214,7 @@ void BrowseEditor::abandon() {
 
 void BrowseEditor::close() {
     active_ = false;
+    shown_.clear();
     for (QPointer<QWidget>& editor : editors_) {
         if (!editor)
             continue;

@@ -22,6 +22,8 @@ public:
     explicit BrowseEditor(BrowseList& list);
 
     bool active() const { return active_; }
+    // An editor holds something other than it showed when the edit began.
+    bool changed() const;
     bool inserting() const { return inserting_; }
     int row() const { return row_; }
     // The editor over `column`, or nullptr when the column has none or no edit is open.
@@ -44,12 +46,14 @@ private:
     void place();
     void focusNext(int step);
     void close();
+    static QString shownValue(const QWidget* editor);
 
     BrowseList& list_;
     bool active_ = false;
     bool inserting_ = false;
     int row_ = -1;
     std::vector<QPointer<QWidget>> editors_; // one per column, null where there is none
+    std::vector<QString> shown_;             // what each editor showed when the edit began
 };
 
 } // namespace orvalis

@@ -6,9 +6,10 @@
 #include "components/UpdateHook.h"
 #include "components/WindowProcedure.h"
 #include "data/RelationObject.h"
+#include "data/Requests.h"
 #include "data/TableObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractTableModel>
@@ -27,59 +28,6 @@
 #include <cmath>
 
 namespace orvalis {
-
-namespace {
-
-// Toolbar buttons of the frame that a list acts on.
-enum ToolbarButton {
-    ToolInsert = 3001,
-    ToolChange = 3002,
-    ToolDelete = 3003,
-    ToolSelect = 3004,
-    ToolLast = 3005,
-    ToolFirst = 3006,
-    ToolPageDown = 3007,
-    ToolPageUp = 3008,
-    ToolNext = 3009,
-    ToolPrevious = 3010,
-    ToolLocate = 3011,
-};
-
-bool sameKeyValue(const store::Value& a, const store::Value& b, bool caseInsensitive) {
-    if (a.index() != b.index())
-        return store::toText(a).compare(store::toText(b), caseInsensitive ? Qt::CaseInsensitive
-                                                                          : Qt::CaseSensitive) == 0;
-    if (const QString* s = std::get_if<QString>(&a))
-        return s->compare(std::get<QString>(b),
-                          caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
-    return std::get<qint64>(a) == std::get<qint64>(b);
-}
-
-// A text as a number that keeps its place in a case-insensitive order well enough to place the
-// scroll bar's thumb: its first three letters, folded, as digits of base 65536.
-double textScale(const QString& text) {
-    const QString folded = text.toCaseFolded();
-    double v = 0;
-    for (int i = 0; i < 3; ++i)
-        v = v * 65536.0 + (i < folded.size() ? folded.at(i).unicode() : 0);
-    return v;
-}
-
-QString textOfScale(double v) {
-    QString out;
-    double rest = std::max(0.0, v);
-    for (int i = 2; i >= 0; --i) {
-        const double unit = std::pow(65536.0, i);
-        const int c = int(rest / unit);
-        rest -= c * unit;
-        if (c == 0)
-            break;
-        out += QChar(char16_t(c));
-    }
-    return out;
-}
-
-} // namespace
 
 // The rows of the page on screen.
 class BrowsePageModel : public QAbstractTableModel {
@@ -244,7 +192,7 @@ private:
 };
 
 BrowseList::BrowseList(WindowProcedure& procedure, TableId table, QWidget* parent)
-    : QFrame(parent), procedure_(procedure), table_(table) {
+    : QFrame(parent), procedure_(procedure), alive_(&procedure), table_(table) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -261,6 +209,11 @@ BrowseList::BrowseList(WindowProcedure& procedure, TableId table, QWidget* paren
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setMinimumSectionSize(1);
+    // Tab and Shift+Tab leave the list for the window's next and previous control; the arrows
+    // move inside it.
+    view_->setTabKeyNavigation(false);
+    view_->installEventFilter(this);
     view_->setWordWrap(false);
     view_->setAlternatingRowColors(false);
     view_->setContextMenuPolicy(Qt::DefaultContextMenu);
@@ -277,6 +230,14 @@ BrowseList::BrowseList(WindowProcedure& procedure, TableId table, QWidget* paren
     connect(scrollBar_, &QScrollBar::sliderReleased, this,
             [this] { scrollTo(scrollBar_->sliderPosition() / 100.0); });
     editor_ = new BrowseEditor(*this);
+    fitRows();
+}
+
+void BrowseList::fitRows() {
+    // A row is as tall as a line of the list's text and the margins a cell draws around it.
+    const QFontMetrics metrics(view_->font());
+    const int margin = view_->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, view_);
+    view_->verticalHeader()->setDefaultSectionSize(metrics.height() + 2 * (margin + 1));
 }
 
 BrowseList::~BrowseList() = default;
@@ -314,6 +275,8 @@ int BrowseList::addOrder(BrowseOrder order) {
 
 void BrowseList::setFilter(std::function<bool(const Context&)> filter) {
     filter_ = std::move(filter);
+    if (walker_)
+        walker_->setFilter(filter_);
 }
 
 void BrowseList::setUpdateButtons(int insertButton, int changeButton, int deleteButton) {
@@ -356,9 +319,13 @@ void BrowseList::open() {
     if (selecting_ && selectButton_)
         procedure_.controls().setDefault(selectButton_, true);
     opened_ = true;
+    // Installed after the window procedure's own filter, so an open edit is settled before the
+    // window decides to close.
+    window_ = procedure_.window();
+    if (window_)
+        window_->installEventFilter(this);
     lastPageSize_ = pageSize();
     takeRange();
-    takeEnds();
     fillFromStart();
 }
 
@@ -377,58 +344,39 @@ int BrowseList::keyComponentOf(int field) const {
 }
 
 void BrowseList::takeRange() {
-    range_.clear();
     const BrowseOrder& o = currentOrder();
+    if (!walker_)
+        walker_ = std::make_unique<KeyWalker>(ctx(), o.key);
+    else
+        walker_->setKey(o.key);
+    store::Values range;
     if (o.rangeComponents > 0 && o.range)
-        range_ = o.range(ctx());
-    range_.resize(std::size_t(o.rangeComponents));
+        range = o.range(ctx());
+    range.resize(std::size_t(o.rangeComponents));
+    walker_->setRange(std::move(range));
+    walker_->setFilter(filter_);
 }
 
-bool BrowseList::startWalk(Anchor anchor, const QString& position) {
-    TableObject& t = tableObject(table_);
-    const BrowseOrder& o = currentOrder();
-    if (anchor == Anchor::Record)
-        return t.setPositionAt(ctx(), o.key, position).ok();
-    if (o.rangeComponents == 0) {
-        t.setOrder(ctx(), o.key);
-        return true;
-    }
-    // From the range's values: next reads its first record, previous its last.
-    store::Record& buffer = *ctx().state(table_).buffer;
-    const auto& components = t.def().keys.at(std::size_t(o.key.index)).components;
-    for (int i = 0; i < o.rangeComponents; ++i)
-        buffer.setValue(components.at(std::size_t(i)), range_.at(std::size_t(i)));
-    t.setPosition(ctx(), o.key, o.rangeComponents);
-    return true;
-}
-
-bool BrowseList::inRange() const {
-    const BrowseOrder& o = currentOrder();
-    if (o.rangeComponents == 0)
-        return true;
-    TableObject& t = tableObject(table_);
-    const store::KeyDef& key = t.def().keys.at(std::size_t(o.key.index));
-    const store::Record& buffer = *ctx().state(table_).buffer;
-    for (int i = 0; i < o.rangeComponents; ++i) {
-        const int field = key.components.at(std::size_t(i));
-        const store::Value v =
-            store::storedValue(t.def().fields.at(std::size_t(field)), buffer.value(field));
-        if (!sameKeyValue(v, range_.at(std::size_t(i)), key.caseInsensitive))
-            return false;
-    }
-    return true;
-}
-
-BrowseList::PageRow BrowseList::capture() const {
-    TableObject& t = tableObject(table_);
+BrowseList::PageRow BrowseList::capture(WalkedRecord record) const {
     PageRow row;
-    row.position = t.position(ctx());
-    row.image = t.storeTable().bufferValues(ctx().state(table_));
+    row.record = std::move(record);
+    const store::Values& values = row.record.values;
+    // A computed column is worked out with its row's record in the buffer, put back afterwards.
+    std::optional<store::Snapshot> saved;
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         const BrowseColumn& column = columns_[c];
-        const store::Value v = column.field >= 0 ? row.image.at(std::size_t(column.field))
-                               : column.compute  ? column.compute(ctx())
-                                                 : store::Value(QString());
+        store::Value v = QString();
+        if (column.field >= 0) {
+            v = values.at(std::size_t(column.field));
+        } else if (column.compute) {
+            if (!saved) {
+                saved = tableObject(table_).save(ctx());
+                store::Record& buffer = *ctx().state(table_).buffer;
+                for (std::size_t f = 0; f < values.size(); ++f)
+                    buffer.setValue(int(f), values[f]);
+            }
+            v = column.compute(ctx());
+        }
         QString shown;
         if (pictures_[c]) {
             if (const QString* s = std::get_if<QString>(&v))
@@ -440,25 +388,16 @@ BrowseList::PageRow BrowseList::capture() const {
         }
         row.display << shown;
     }
+    if (saved)
+        tableObject(table_).restore(ctx(), *saved);
     return row;
 }
 
-std::vector<BrowseList::PageRow> BrowseList::walk(bool forward, int count, const QString& skip) {
+std::vector<BrowseList::PageRow> BrowseList::rowsOf(std::vector<WalkedRecord> records) const {
     std::vector<PageRow> rows;
-    TableObject& t = tableObject(table_);
-    bool skipped = skip.isEmpty();
-    while (int(rows.size()) < count) {
-        const store::Status read = forward ? t.next(ctx()) : t.previous(ctx());
-        if (!read || !inRange())
-            break;
-        if (!skipped && t.position(ctx()) == skip) {
-            skipped = true;
-            continue;
-        }
-        if (filter_ && !filter_(ctx()))
-            continue;
-        rows.push_back(capture());
-    }
+    rows.reserve(records.size());
+    for (WalkedRecord& r : records)
+        rows.push_back(capture(std::move(r)));
     return rows;
 }
 
@@ -469,54 +408,47 @@ int BrowseList::pageSize() const {
 }
 
 void BrowseList::fillFromStart() {
-    startWalk(Anchor::Start);
-    showPage(walk(true, pageSize()), 0);
+    showPage(rowsOf(walker_->first(pageSize())), 0);
 }
 
 void BrowseList::fillFromEnd() {
-    startWalk(Anchor::End);
-    std::vector<PageRow> rows = walk(false, pageSize());
-    std::reverse(rows.begin(), rows.end());
+    std::vector<PageRow> rows = rowsOf(walker_->last(pageSize()));
     const int last = int(rows.size()) - 1;
     showPage(std::move(rows), last);
 }
 
-void BrowseList::fillAround(const QString& position, int screenRow) {
+void BrowseList::fillAround(const QString& position, int screenRow, Load load) {
     const int size = pageSize();
     screenRow = std::clamp(screenRow, 0, size - 1);
-    if (position.isEmpty() || !startWalk(Anchor::Record, position)) {
-        fillFromStart();
-        return;
-    }
-    std::vector<PageRow> below = walk(true, size);
+    // The record itself may have left the order or the range; then its next row takes its place.
+    // A record deleted meanwhile gives the first page.
+    std::vector<WalkedRecord> below = walker_->from(position, size);
     if (below.empty()) {
         fillFromEnd();
         return;
     }
-    // The record itself may have left the order or the range; then its next row takes its place.
     const QString anchor = below.front().position;
-    std::vector<PageRow> above;
-    if (screenRow > 0 && startWalk(Anchor::Record, anchor))
-        above = walk(false, screenRow, anchor);
+    std::vector<WalkedRecord> above;
+    if (screenRow > 0 && !position.isEmpty())
+        above = walker_->before(anchor, screenRow);
     const int wanted = size - int(above.size());
-    if (int(below.size()) > wanted)
+    if (int(below.size()) > wanted) {
         below.resize(std::size_t(wanted));
-    else if (int(below.size()) < wanted) {
+    } else if (int(below.size()) < wanted) {
         // Near the end of the order: fill the rest of the page from above.
-        const QString top = above.empty() ? anchor : above.back().position;
-        if (startWalk(Anchor::Record, top)) {
-            std::vector<PageRow> more = walk(false, wanted - int(below.size()), top);
-            above.insert(above.end(), more.begin(), more.end());
-        }
+        const QString top = above.empty() ? anchor : above.front().position;
+        std::vector<WalkedRecord> more = walker_->before(top, wanted - int(below.size()));
+        above.insert(above.begin(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
     }
-    std::reverse(above.begin(), above.end());
     const int at = int(above.size());
     above.insert(above.end(), std::make_move_iterator(below.begin()),
                  std::make_move_iterator(below.end()));
-    showPage(std::move(above), at);
+    showPage(rowsOf(std::move(above)), at, load);
 }
 
-void BrowseList::showPage(std::vector<PageRow> rows, int highlighted) {
+void BrowseList::showPage(std::vector<PageRow> rows, int highlighted, Load load) {
+    const QString wasHighlighted = positionOf(highlighted_);
     page_ = std::move(rows);
     highlighted_ = page_.empty() ? -1 : std::clamp(highlighted, 0, int(page_.size()) - 1);
     std::vector<QStringList> display;
@@ -528,17 +460,22 @@ void BrowseList::showPage(std::vector<PageRow> rows, int highlighted) {
     if (page_.empty()) {
         atStart_ = atEnd_ = true;
     } else {
-        atStart_ = !startWalk(Anchor::Record, page_.front().position) ||
-                   walk(false, 1, page_.front().position).empty();
-        atEnd_ = !startWalk(Anchor::Record, page_.back().position) ||
-                 walk(true, 1, page_.back().position).empty();
+        atStart_ = walker_->atStart(page_.front().record.position);
+        atEnd_ = walker_->atEnd(page_.back().record.position);
     }
+    // A page read again for the list's own sake (its height changed) leaves the buffer alone
+    // while the same record stays highlighted, and always while a procedure the window called
+    // works on it (a new record primed for a form, say).
+    const bool waiting = procedure_.innermost() != &procedure_;
+    const bool reload =
+        load == Load::Always || (!waiting && positionOf(highlighted_) != wasHighlighted);
     if (highlighted_ >= 0) {
         movingHighlight_ = true;
         view_->selectRow(highlighted_);
         movingHighlight_ = false;
-        updateBuffer();
-    } else if (saved_) {
+        if (reload)
+            updateBuffer();
+    } else if (saved_ && reload) {
         // Nothing listed: the buffer holds what it held before the list read anything.
         TableObject& t = tableObject(table_);
         store::Snapshot s = *saved_;
@@ -554,42 +491,10 @@ void BrowseList::showPage(std::vector<PageRow> rows, int highlighted) {
 bool BrowseList::updateBuffer() {
     if (highlighted_ < 0 || highlighted_ >= int(page_.size()))
         return false;
-    return tableObject(table_).fetchAt(ctx(), page_.at(std::size_t(highlighted_)).position).ok();
+    return walker_->load(page_.at(std::size_t(highlighted_)).record.position);
 }
 
 // ---- the scroll bar ----
-
-void BrowseList::takeEnds() {
-    // The ends of the order's first component after the range, read once per reset, let the
-    // thumb stand roughly where the highlighted record lies between them.
-    low_ = high_ = store::Value(qint64(0));
-    const int component = currentOrder().rangeComponents;
-    const auto& components =
-        tableObject(table_).def().keys.at(std::size_t(currentOrder().key.index)).components;
-    if (component >= int(components.size()))
-        return;
-    const int field = components.at(std::size_t(component));
-    startWalk(Anchor::Start);
-    std::vector<PageRow> lo = walk(true, 1);
-    startWalk(Anchor::End);
-    std::vector<PageRow> hi = walk(false, 1);
-    if (!lo.empty() && !hi.empty()) {
-        low_ = lo.front().image.at(std::size_t(field));
-        high_ = hi.front().image.at(std::size_t(field));
-    }
-}
-
-double BrowseList::fraction(const store::Value& value) const {
-    auto scale = [](const store::Value& v) {
-        if (const QString* s = std::get_if<QString>(&v))
-            return textScale(*s);
-        return double(std::get<qint64>(v));
-    };
-    const double lo = scale(low_), hi = scale(high_);
-    if (hi <= lo)
-        return 0.5;
-    return std::clamp((scale(value) - lo) / (hi - lo), 0.0, 1.0);
-}
 
 void BrowseList::updateThumb() {
     int value = 0;
@@ -597,24 +502,16 @@ void BrowseList::updateThumb() {
         value = 0;
     else if (atEnd_ && highlighted_ == int(page_.size()) - 1)
         value = 100;
-    else {
-        const int component = currentOrder().rangeComponents;
-        const auto& components =
-            tableObject(table_).def().keys.at(std::size_t(currentOrder().key.index)).components;
-        value = 50;
-        if (component < int(components.size()))
-            value =
-                std::clamp(int(std::lround(100 * fraction(page_.at(std::size_t(highlighted_))
-                                                              .image.at(std::size_t(components.at(
-                                                                  std::size_t(component))))))),
-                           1, 99);
-    }
+    else
+        value = std::clamp(
+            int(std::lround(100 * walker_->estimate(page_.at(std::size_t(highlighted_)).record))),
+            1, 99);
     scrollBar_->setSliderPosition(value);
     scrollBar_->setValue(value);
 }
 
 void BrowseList::scrollTo(double where) {
-    if (editing())
+    if (editing() || !opened_)
         return;
     if (where <= 0.0) {
         first();
@@ -624,31 +521,11 @@ void BrowseList::scrollTo(double where) {
         last();
         return;
     }
-    TableObject& t = tableObject(table_);
-    const BrowseOrder& o = currentOrder();
-    const auto& components = t.def().keys.at(std::size_t(o.key.index)).components;
-    if (o.rangeComponents >= int(components.size()))
-        return;
-    const int field = components.at(std::size_t(o.rangeComponents));
-    store::Value target;
-    if (std::holds_alternative<QString>(low_)) {
-        const double lo = textScale(std::get<QString>(low_));
-        const double hi = textScale(std::get<QString>(high_));
-        target = textOfScale(lo + (hi - lo) * where);
-    } else {
-        const double lo = double(store::toInteger(low_)), hi = double(store::toInteger(high_));
-        target = qint64(std::llround(lo + (hi - lo) * where));
-    }
-    store::Record& buffer = *ctx().state(table_).buffer;
-    for (int i = 0; i < o.rangeComponents; ++i)
-        buffer.setValue(components.at(std::size_t(i)), range_.at(std::size_t(i)));
-    buffer.setValue(field, target);
-    t.setPosition(ctx(), o.key, o.rangeComponents + 1);
-    std::vector<PageRow> found = walk(true, 1);
-    if (found.empty())
+    const std::optional<WalkedRecord> found = walker_->near(where);
+    if (!found)
         last();
     else
-        fillAround(found.front().position, pageSize() / 2);
+        fillAround(found->position, pageSize() / 2);
 }
 
 void BrowseList::scrollAction(int action) {
@@ -689,7 +566,6 @@ void BrowseList::setOrder(int index) {
     if (!opened_)
         return;
     takeRange();
-    takeEnds();
     fillAround(at, row);
 }
 
@@ -699,17 +575,16 @@ void BrowseList::resetList() {
     const QString at = positionOf(highlighted_);
     const int row = highlighted_;
     takeRange();
-    takeEnds();
     fillAround(at, row);
 }
 
 void BrowseList::first() {
-    if (!editing())
+    if (!editing() && opened_)
         fillFromStart();
 }
 
 void BrowseList::last() {
-    if (!editing())
+    if (!editing() && opened_)
         fillFromEnd();
 }
 
@@ -721,14 +596,12 @@ void BrowseList::pageDown() {
         return;
     }
     const int size = pageSize();
-    const QString from = page_.back().position;
-    startWalk(Anchor::Record, from);
-    std::vector<PageRow> next = walk(true, size, from);
+    std::vector<WalkedRecord> next = walker_->after(page_.back().record.position, size);
     if (int(next.size()) < size) {
         fillFromEnd();
         return;
     }
-    showPage(std::move(next), highlighted_);
+    showPage(rowsOf(std::move(next)), highlighted_);
 }
 
 void BrowseList::pageUp() {
@@ -739,15 +612,12 @@ void BrowseList::pageUp() {
         return;
     }
     const int size = pageSize();
-    const QString from = page_.front().position;
-    startWalk(Anchor::Record, from);
-    std::vector<PageRow> before = walk(false, size, from);
+    std::vector<WalkedRecord> before = walker_->before(page_.front().record.position, size);
     if (int(before.size()) < size) {
         fillFromStart();
         return;
     }
-    std::reverse(before.begin(), before.end());
-    showPage(std::move(before), highlighted_);
+    showPage(rowsOf(std::move(before)), highlighted_);
 }
 
 void BrowseList::nextRecord() {
@@ -759,17 +629,17 @@ void BrowseList::nextRecord() {
     }
     if (atEnd_)
         return;
-    const QString from = page_.back().position;
-    startWalk(Anchor::Record, from);
-    std::vector<PageRow> next = walk(true, 1, from);
+    std::vector<WalkedRecord> next = walker_->after(page_.back().record.position, 1);
     if (next.empty())
         return;
     std::vector<PageRow> rows(std::make_move_iterator(page_.begin()),
                               std::make_move_iterator(page_.end()));
-    rows.push_back(std::move(next.front()));
+    rows.push_back(capture(std::move(next.front())));
     if (int(rows.size()) > pageSize())
         rows.erase(rows.begin());
-    showPage(std::move(rows), int(rows.size()) - 1);
+    // The row that came in is the last; counted before the rows are handed on.
+    const int last = int(rows.size()) - 1;
+    showPage(std::move(rows), last);
 }
 
 void BrowseList::previousRecord() {
@@ -781,13 +651,11 @@ void BrowseList::previousRecord() {
     }
     if (atStart_)
         return;
-    const QString from = page_.front().position;
-    startWalk(Anchor::Record, from);
-    std::vector<PageRow> before = walk(false, 1, from);
+    std::vector<WalkedRecord> before = walker_->before(page_.front().record.position, 1);
     if (before.empty())
         return;
     std::vector<PageRow> rows;
-    rows.push_back(std::move(before.front()));
+    rows.push_back(capture(std::move(before.front())));
     for (PageRow& r : page_)
         rows.push_back(std::move(r));
     if (int(rows.size()) > pageSize())
@@ -799,27 +667,13 @@ void BrowseList::locate(const QString& text) {
     if (editing() || !opened_)
         return;
     const BrowseOrder& o = currentOrder();
-    const int component = o.locatorField >= 0 ? keyComponentOf(o.locatorField) : -1;
-    if (component < 0)
+    if (o.locatorField < 0 || keyComponentOf(o.locatorField) < 0)
         return;
-    TableObject& t = tableObject(table_);
-    const auto& components = t.def().keys.at(std::size_t(o.key.index)).components;
-    store::Record& buffer = *ctx().state(table_).buffer;
-    for (int i = 0; i < component; ++i) {
-        const int field = components.at(std::size_t(i));
-        buffer.setValue(field, i < o.rangeComponents
-                                   ? range_.at(std::size_t(i))
-                                   : store::emptyValue(t.def().fields.at(std::size_t(field))));
-    }
-    const store::FieldDef& field = t.def().fields.at(std::size_t(o.locatorField));
-    buffer.setValue(o.locatorField,
-                    field.isText() ? store::Value(text) : store::Value(text.toLongLong()));
-    t.setPosition(ctx(), o.key, component + 1);
-    std::vector<PageRow> found = walk(true, 1);
-    if (found.empty())
+    const std::optional<WalkedRecord> found = walker_->locate(text, o.locatorField);
+    if (!found)
         fillFromEnd();
     else
-        fillAround(found.front().position, 0);
+        fillAround(found->position, 0);
 }
 
 void BrowseList::positionOn(const QString& position) {
@@ -840,14 +694,46 @@ void BrowseList::highlight(int row) {
 }
 
 bool BrowseList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::Resize && opened_ && !editing()) {
+    // The window's widgets may see events after its procedure has gone.
+    if (!alive_)
+        return QFrame::eventFilter(watched, event);
+    if (watched == view_ &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitRows();
+    const bool resized = (watched == view_->viewport() && event->type() == QEvent::Resize) ||
+                         (watched == view_ && event->type() == QEvent::FontChange);
+    if (resized && opened_ && !editing()) {
         const int size = pageSize();
         if (size != lastPageSize_) {
             lastPageSize_ = size;
-            fillAround(positionOf(highlighted_), highlighted_);
+            fillAround(positionOf(highlighted_), highlighted_, Load::IfMoved);
         }
     }
+    if (watched == window_ && event->type() == QEvent::Close && !endEdit()) {
+        event->ignore();
+        return true;
+    }
     return QFrame::eventFilter(watched, event);
+}
+
+bool BrowseList::endEdit() {
+    if (!editing())
+        return true;
+    if (!editor_->changed()) {
+        editor_->abandon();
+        return true;
+    }
+    const QString title = procedure_.window() ? procedure_.window()->windowTitle() : QString();
+    switch (showMessage(tr("Save changes?"), title, MessageIcon::Question,
+                        ButtonYes | ButtonNo | ButtonCancel, ButtonYes)) {
+    case ButtonYes:
+        return editor_->save();
+    case ButtonNo:
+        editor_->abandon();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---- what it shows ----
@@ -865,7 +751,7 @@ QString BrowseList::text(int row, int column) const {
 QString BrowseList::positionOf(int row) const {
     if (row < 0 || row >= int(page_.size()))
         return {};
-    return page_.at(std::size_t(row)).position;
+    return page_.at(std::size_t(row)).record.position;
 }
 
 bool BrowseList::editing() const {
@@ -1022,11 +908,12 @@ bool BrowseList::primeNewRecord() {
     // the form shows the final number (and the reservation goes again if the insert is not made).
     if (!relationObject(table_).beginInsert(ctx()))
         return false;
-    const BrowseOrder& o = currentOrder();
-    const auto& components = tableObject(table_).def().keys.at(std::size_t(o.key.index)).components;
+    const auto& components =
+        tableObject(table_).def().keys.at(std::size_t(currentOrder().key.index)).components;
+    const store::Values& range = walker_->range();
     store::Record& buffer = *ctx().state(table_).buffer;
-    for (int i = 0; i < o.rangeComponents; ++i)
-        buffer.setValue(components.at(std::size_t(i)), range_.at(std::size_t(i)));
+    for (std::size_t i = 0; i < range.size(); ++i)
+        buffer.setValue(components.at(i), range.at(i));
     if (prime_)
         prime_(ctx());
     return true;

@@ -2,6 +2,7 @@
 
 #include "data/Context.h"
 #include "data/Dictionary.h"
+#include "data/KeyWalker.h"
 #include "runtime/Picture.h"
 #include "store/TableState.h"
 #include "store/Value.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -56,16 +58,20 @@ struct BrowseOrder {
     std::function<store::Values(const Context&)> range;
 };
 
-// A page window over one key order of one table. It holds only the rows on screen and reaches
-// the others through keyset reads, so opening, paging, scrolling and locating read the same few
-// records whatever the size of the table. The highlighted row's record is in the table's buffer
-// (read by its position) whenever the highlight moves or the page is read again.
+// A page window over one key order of one table: a view over a KeyWalker. It holds only the rows
+// on screen and asks the walker for the others, so opening, paging, scrolling and locating read
+// the same few records whatever the size of the table. The highlighted row's record is in the
+// table's buffer (read by its position) whenever the highlight moves or the list is read again;
+// a page read again only because the list's height changed leaves the buffer alone.
 //
 // The list acts on its own keys and mouse (Insert, Delete, Ctrl+Enter and double-click change
-// or select, Enter presses the window's default button, arrows and page keys move, a typed
-// character locates, right click shows the context menu), on its buttons, and on the frame
-// toolbar's accepted events that its window passes to takeAccepted(). Updates either call an
-// update procedure through the window's update hook, or edit the highlighted row in place.
+// or select, Enter presses the window's default button, arrows and page keys move, Tab and
+// Shift+Tab leave the list for the window's next and previous control, a typed character
+// locates, right click shows the context menu), on its buttons, and on the frame toolbar's
+// accepted events that its window passes to takeAccepted(). Updates either call an update
+// procedure through the window's update hook, or edit the highlighted row in place; closing the
+// window with typing in an open edit asks "Save changes?" first. Rows are as tall as a line of
+// the list's font.
 //
 // The list belongs to a window procedure and is made in its buildWindow(); open() after the
 // window is shown fills the first page.
@@ -136,6 +142,9 @@ public:
     QString text(int row, int column) const;
     QString positionOf(int row) const;
     int pageSize() const;
+    // The walker the list reads its pages through (null before open()); others may walk the
+    // same order, range and filter with it. Its calls leave the buffer as they found it.
+    KeyWalker* walker() const { return walker_.get(); }
     bool atStart() const { return atStart_; }
     bool atEnd() const { return atEnd_; }
     QTableView* view() const;
@@ -145,6 +154,10 @@ public:
     void showContextMenu(const QPoint& at);
     bool editing() const;
     BrowseEditor* editor() const { return editor_; }
+    // Settles an open in-place edit before its window closes: an edit with nothing typed ends;
+    // otherwise "Save changes?" Yes saves (true unless the save is refused), No drops the
+    // typing, Cancel keeps the edit (false). The list asks this itself when its window closes.
+    bool endEdit();
 
     TableId table() const { return table_; }
     Context& ctx() const;
@@ -165,26 +178,25 @@ private:
     friend class BrowseEditor;
 
     struct PageRow {
-        QString position;
-        store::Values image;
+        WalkedRecord record;
         QStringList display;
     };
-    enum class Anchor { Start, End, Record };
+    // Whether reading a page puts the highlighted row's record into the buffer: always (the
+    // user moved, the list was read again), or only when another record is highlighted now.
+    enum class Load { Always, IfMoved };
 
     const BrowseOrder& currentOrder() const { return orders_.at(std::size_t(order_)); }
+    // The walker takes the order in force, its range (read from the buffers now) and the filter.
     void takeRange();
-    bool startWalk(Anchor anchor, const QString& position = {});
-    std::vector<PageRow> walk(bool forward, int count, const QString& skip = {});
-    bool inRange() const;
-    PageRow capture() const;
+    PageRow capture(WalkedRecord record) const;
+    std::vector<PageRow> rowsOf(std::vector<WalkedRecord> records) const;
     void fillFromStart();
     void fillFromEnd();
-    void fillAround(const QString& position, int screenRow);
-    void showPage(std::vector<PageRow> rows, int highlighted);
+    void fillAround(const QString& position, int screenRow, Load load = Load::Always);
+    void showPage(std::vector<PageRow> rows, int highlighted, Load load = Load::Always);
     void updateButtons();
     void updateThumb();
-    void takeEnds();
-    double fraction(const store::Value& value) const;
+    void fitRows();
     void scrollTo(double fraction);
     void scrollAction(int action);
     void pressDefaultButton();
@@ -200,6 +212,8 @@ private:
     int keyComponentOf(int field) const;
 
     WindowProcedure& procedure_;
+    QPointer<WindowProcedure> alive_; // the procedure, null once it has gone
+    QPointer<QWidget> window_;        // its window, watched for closing once the list is open
     TableId table_;
     std::vector<BrowseColumn> columns_;
     std::vector<std::optional<Picture>> pictures_;
@@ -207,7 +221,7 @@ private:
     int order_ = 0;
     std::function<bool(const Context&)> filter_;
     std::function<void(Context&)> prime_;
-    store::Values range_;
+    std::unique_ptr<KeyWalker> walker_; // made at open(), on the order in force
     int insertButton_ = 0, changeButton_ = 0, deleteButton_ = 0, selectButton_ = 0;
     UpdateHook* hook_ = nullptr;
     int updateNumber_ = 0;
@@ -221,7 +235,6 @@ private:
     int highlighted_ = -1;
     bool atStart_ = true;
     bool atEnd_ = true;
-    store::Value low_, high_; // the ends of the order's first free component, for the thumb
     bool movingHighlight_ = false;
 
     BrowseListView* view_ = nullptr;

@@ -1,7 +1,7 @@
 #include "components/BrowseProcedure.h"
 
 #include "data/Context.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/WindowStyle.h"
 
 namespace orvalis {
@@ -15,8 +15,14 @@ void BrowseProcedure::opened() {
 }
 
 void BrowseProcedure::takeAccepted(int control) {
+    if (takeDeclaredButton(control))
+        return;
     if (browse_)
         browse_->takeAccepted(control);
+}
+
+bool BrowseProcedure::takeEvent(QEvent* event) {
+    return takeDeclaredKey(event);
 }
 
 bool BrowseProcedure::closing() {

@@ -20,8 +20,11 @@ protected:
     void setBrowse(BrowseList* list) { browse_ = list; }
 
     void opened() override;
+    // A declared window's Close and Help first, then the list's toolbar buttons.
     void takeAccepted(int control) override;
     bool closing() override;
+    // Esc closes a declared window (Close in a selection list, which selects nothing).
+    bool takeEvent(QEvent* event) override;
 
 private:
     BrowseList* browse_ = nullptr;

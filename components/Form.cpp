@@ -1,20 +1,24 @@
 #include "components/Form.h"
 
+#include "components/DatePicker.h"
 #include "components/DropList.h"
 #include "components/Help.h"
 #include "components/PictureSpinBox.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "runtime/MessageService.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 #include "styling/WindowStyle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTextCursor>
 
@@ -23,11 +27,6 @@ namespace orvalis {
 namespace {
 
 const char* const kTouched = "touched";
-
-// The frame toolbar's buttons a form acts on: save, then let the caller add or move.
-bool isNavigation(int control) {
-    return control == 3001 || (control >= 3005 && control <= 3010);
-}
 
 } // namespace
 
@@ -123,6 +122,14 @@ void FormProcedure::addCalendar(int control, const QString& caption, qint32& dat
         edit->installEventFilter(this);
 }
 
+void FormProcedure::addCalendar(int control, const QString& caption, int field) {
+    pickers_.push_back({control, caption, nullptr, field});
+    QWidget* w = controls().widget(control);
+    w->installEventFilter(this);
+    if (auto* edit = w->findChild<QLineEdit*>())
+        edit->installEventFilter(this);
+}
+
 void FormProcedure::setRequestTitles(QString insert, QString change, QString view) {
     titles_[0] = std::move(insert);
     titles_[1] = std::move(change);
@@ -144,13 +151,65 @@ void FormProcedure::setButtons(int ok, int cancel, int help, QString helpTopic) 
 // ---- lifecycle ----
 
 bool FormProcedure::openTables() {
-    return relationObject(table_).open(ctx());
+    if (!relationObject(table_).open(ctx()))
+        return false;
+    if (!declaration())
+        return true;
+    std::vector<TableId> opened;
+    for (TableId t : declaration()->tables) {
+        if (t == table_)
+            continue;
+        if (!tableObject(t).open(ctx())) {
+            for (TableId o : opened)
+                tableObject(o).close(ctx());
+            relationObject(table_).close(ctx());
+            return false;
+        }
+        opened.push_back(t);
+    }
+    return true;
+}
+
+void FormProcedure::buildWindow() {
+    const WindowDeclaration* d = declaration();
+    if (!d)
+        return;
+    WindowProcedure::buildWindow();
+    WindowControls& c = controls();
+    for (const ControlDeclaration& row : d->controls) {
+        const int number = c.find(row.useLabel);
+        if (!number || row.field < 0)
+            continue;
+        switch (row.kind) {
+        case ControlKind::Entry:
+        case ControlKind::Spin:
+        case ControlKind::Text:
+            bindField(number, row.field, row.picture);
+            if (row.flags & Checked)
+                checkField(number, row.field);
+            break;
+        default:
+            checkField(number, row.field);
+            break;
+        }
+        if (auto* list = c.widget<DropList>(number))
+            addDropList(list);
+        if (!row.calendar.isEmpty())
+            addCalendar(number, row.calendar, row.field);
+    }
+    setRequestTitles(d->insertTitle, d->changeTitle, d->viewTitle);
+    setButtons(c.find(QStringLiteral("?OK")), c.find(QStringLiteral("?CANCEL")),
+               c.find(QStringLiteral("?HELP")), d->helpTopic);
 }
 
 void FormProcedure::closeTables() {
     // A new record that was never completed gives its reserved number back.
     if (request() == InsertRecord && response() != RequestCompleted)
         relationObject(table_).cancelInsert(ctx());
+    if (const WindowDeclaration* d = declaration())
+        for (auto it = d->tables.rbegin(); it != d->tables.rend(); ++it)
+            if (*it != table_ && tableObject(*it).isOpen(ctx()))
+                tableObject(*it).close(ctx());
     // A change that was not made leaves the caller's buffer as it was passed: the form edits the
     // buffer as the user types, and the caller must not find unsaved values there.
     if (!asCalled_.empty() && response() != RequestCompleted) {
@@ -221,6 +280,52 @@ void FormProcedure::opened() {
         list->fill();
     display();
     realignButtonImages(controls());
+    rememberShown();
+}
+
+void FormProcedure::rememberShown() {
+    shown_.clear();
+    const store::Record& buffer = *ctx().state(table_).buffer;
+    const std::size_t fields = tableObject(table_).def().fields.size();
+    for (std::size_t i = 0; i < fields; ++i)
+        shown_.push_back(buffer.value(int(i)));
+}
+
+bool FormProcedure::hasUnsavedChanges() const {
+    if (viewOnly() || !window())
+        return false;
+    for (const Binding& b : bindings_)
+        if (touched(b.control))
+            return true;
+    const store::Record& buffer = *ctx().state(table_).buffer;
+    for (std::size_t i = 0; i < shown_.size(); ++i)
+        if (!(buffer.value(int(i)) == shown_[i]))
+            return true;
+    return false;
+}
+
+bool FormProcedure::takeEvent(QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier)
+        return false;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // Reached the window: no control used it (a memo keeps Enter for its new lines).
+        if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            button && window()->isAncestorOf(button) && button->isEnabled()) {
+            button->click();
+        } else if (ok_ && !controls().disabled(ok_)) {
+            pressOk();
+        }
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape) {
+        pressCancel();
+        return true;
+    }
+    return false;
 }
 
 void FormProcedure::takeAccepted(int control) {
@@ -228,15 +333,28 @@ void FormProcedure::takeAccepted(int control) {
         pressOk();
     } else if (control == cancel_ && cancel_) {
         pressCancel();
-    } else if ((control == help_ && help_) || control == 3013) {
+    } else if ((control == help_ && help_) || control == ToolHelp) {
         if (!helpTopic_.isEmpty())
             showHelp(helpTopic_);
-    } else if (isNavigation(control) && !viewOnly()) {
+    } else if (isNavigationButton(control) && !viewOnly()) {
         save(control);
     }
 }
 
 bool FormProcedure::closing() {
+    if (!leaving_ && response() != RequestCompleted && hasUnsavedChanges()) {
+        const MessageButton answer =
+            showMessage(QStringLiteral("Save changes?"), window()->windowTitle(),
+                        MessageIcon::Question, ButtonYes | ButtonNo | ButtonCancel, ButtonNo);
+        if (answer == ButtonCancel)
+            return false;
+        if (answer == ButtonYes) {
+            if (!store())
+                return false;
+            ctx().glo.NavRequest = 0;
+            setResponse(RequestCompleted);
+        }
+    }
     if (response() != RequestCompleted)
         ctx().glo.NavRequest = 0;
     return true;
@@ -245,6 +363,7 @@ bool FormProcedure::closing() {
 void FormProcedure::pressOk() {
     if (viewOnly()) {
         setResponse(RequestCancelled);
+        leaving_ = true;
         closeWindow();
         return;
     }
@@ -253,12 +372,14 @@ void FormProcedure::pressOk() {
 
 void FormProcedure::pressCancel() {
     setResponse(RequestCancelled);
+    leaving_ = true;
     closeWindow();
+    leaving_ = false; // a window that stayed open (waiting for a callee) asks again later
 }
 
-void FormProcedure::save(qint32 nav) {
+bool FormProcedure::store() {
     if (!acceptAll())
-        return;
+        return false;
     RelationObject& relation = relationObject(table_);
     store::Status saved;
     if (request() == InsertRecord) {
@@ -266,15 +387,22 @@ void FormProcedure::save(qint32 nav) {
     } else {
         // The dictionary's checks apply to a change as they do to an insert.
         if (relation.validateRecord(ctx(), true) != 0)
-            return;
+            return false;
         saved = relation.change(ctx());
     }
     if (!saved) {
         display(); // a refused renumbering shows the values the record kept
-        return;
+        return false;
     }
+    return true;
+}
+
+void FormProcedure::save(qint32 nav) {
+    if (!store())
+        return;
     ctx().glo.NavRequest = nav;
     setResponse(RequestCompleted);
+    leaving_ = true;
     closeWindow();
 }
 
@@ -426,17 +554,33 @@ bool FormProcedure::eventFilter(QObject* watched, QEvent* event) {
     return WindowProcedure::eventFilter(watched, event);
 }
 
+std::unique_ptr<WindowProcedure> FormProcedure::makeCalendar(const QString& caption, qint32& date) {
+    return makeDatePicker(ctx(), caption, date);
+}
+
 void FormProcedure::openPicker(const DatePicker& picker) {
     // What was typed elsewhere must not be lost when the form shows the buffer again.
     acceptTouched();
-    std::unique_ptr<WindowProcedure> calendar = makeCalendar(picker.caption, *picker.date);
+    // A field of the table is picked through a variable of the form's own, written back once a
+    // date was accepted.
+    const int field = picker.date ? -1 : picker.field;
+    if (field >= 0)
+        pickedDate_ = qint32(store::toInteger(ctx().state(table_).buffer->value(field)));
+    qint32& date = picker.date ? *picker.date : pickedDate_;
+    const qint32 before = date;
+    controls().widget(picker.control)->setFocus(Qt::MouseFocusReason);
+    std::unique_ptr<WindowProcedure> calendar = makeCalendar(picker.caption, date);
     if (!calendar)
         return;
-    controls().widget(picker.control)->setFocus(Qt::MouseFocusReason);
     QPointer<FormProcedure> self(this);
-    call(std::move(calendar), NoRequest, [self](int) {
-        if (self)
-            self->display();
+    call(std::move(calendar), NoRequest, [self, field, before](int) {
+        if (!self)
+            return;
+        if (field >= 0 && self->pickedDate_ != before) {
+            store::Record& buffer = *self->ctx().state(self->table_).buffer;
+            buffer.setValue(field, store::Value(qint64(self->pickedDate_)));
+        }
+        self->display();
     });
 }
 

@@ -56,6 +56,9 @@ public:
     void pressOk();
     void pressCancel();
 
+    // Something typed or chosen since the form opened has not been saved.
+    bool hasUnsavedChanges() const;
+
 protected:
     // Set-up, in buildWindow(). The control must be registered already. `field` is the field's
     // number within the table's record, from 0.
@@ -70,6 +73,8 @@ protected:
     // A left double-click on the date control opens the date picker on `date` (a buffer field);
     // the form shows the buffer again once the picker has closed.
     void addCalendar(int control, const QString& caption, qint32& date);
+    // The same for the date field `field` of the form's table.
+    void addCalendar(int control, const QString& caption, int field);
     // The window titles of the requests; any other request leaves the title empty.
     void setRequestTitles(QString insert, QString change, QString view);
     // The buttons: OK completes, Cancel cancels, Help (and the toolbar's help) shows the topic.
@@ -87,25 +92,33 @@ protected:
         (void)control;
         return true;
     }
-    // The date picker for addCalendar(); the form has none unless it makes one.
-    virtual std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date) {
-        (void)caption;
-        (void)date;
-        return nullptr;
-    }
+    // The date picker for addCalendar(); by default the one registered in the procedure catalog.
+    virtual std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date);
 
     // Takes every touched control's value into the buffer (before the buffer is worked on).
     void acceptTouched();
     // Brings the control forward (its tab) and gives it the focus.
     void focusControl(int control);
 
-    // Opens the form's table through its relation object; a form that opens more calls this too.
+    // What the form shows now counts as unchanged (after opened() has completed the record).
+    void rememberShown();
+
+    // Opens the form's table through its relation object, and the other declared tables; a form
+    // that opens more calls this too.
     bool openTables() override;
     void closeTables() override;
     bool takeRequest() override;
+    // A declared form: the window built, its fields bound with their pictures and checks, its
+    // drop-down lists and date pickers set up, its titles and buttons taken from the declaration.
+    void buildWindow() override;
     void opened() override;
     void takeAccepted(int control) override;
+    // Closing by the close box (or with the program) while changes are unsaved asks "Save
+    // changes?": Yes saves (staying open if the save fails), No drops them, Cancel stays open.
     bool closing() override;
+    // Enter presses OK (a memo keeps it for new lines; a focused button presses itself); Esc
+    // presses Cancel.
+    bool takeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -119,6 +132,7 @@ private:
         int control = 0;
         QString caption;
         qint32* date = nullptr;
+        int field = -1; // when date is null
     };
 
     Binding* binding(int control);
@@ -127,6 +141,8 @@ private:
     bool takeValue(const Binding& b);
     void showValue(const Binding& b);
     bool acceptAll();
+    // Accept-all and store; true when stored.
+    bool store();
     void save(qint32 nav);
     void openPicker(const DatePicker& picker);
 
@@ -141,6 +157,9 @@ private:
     QString helpTopic_;
     bool acceptingAll_ = false;
     bool taking_ = false;
+    bool leaving_ = false;            // OK or Cancel decided how the form ends
+    std::vector<store::Value> shown_; // the buffer as rememberShown() found it
+    qint32 pickedDate_ = 0;
 };
 
 } // namespace orvalis

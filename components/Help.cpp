@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -105,6 +106,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     search_ = new QLineEdit(this);
     search_->setPlaceholderText(QStringLiteral("Search for..."));
     search_->setClearButtonEnabled(true);
+    search_->setAccessibleName(QStringLiteral("Search for"));
     auto* next = new QPushButton(QStringLiteral("&Find"), this);
     found_ = new QLabel(this);
     browser_ = new QTextBrowser(this);
@@ -121,6 +123,9 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addLayout(bar);
     layout->addWidget(browser_, 1);
 
+    // Esc closes the help, wherever the focus is in it.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
     connect(back, &QPushButton::clicked, browser_, &QTextBrowser::backward);
     connect(contents, &QPushButton::clicked, this, [this] { showSubject(QString()); });
     const auto findTyped = [this] {

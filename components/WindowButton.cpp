@@ -1,7 +1,7 @@
 #include "components/WindowButton.h"
 
 #include "components/DialogUnits.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,19 +1,26 @@
 #include "components/WindowProcedure.h"
 
+#include "components/Help.h"
+#include "components/WindowBuilder.h"
 #include "data/Context.h"
 #include "data/ErrorReporter.h"
+#include "data/TableObject.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
-#include "runtime/WindowPlacement.h"
+#include "runtime/window/WindowEngine.h"
+#include "runtime/window/WindowPlacement.h"
 #include "styling/WindowStyler.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace orvalis {
 
@@ -54,6 +61,72 @@ void WindowProcedure::call(std::unique_ptr<WindowProcedure> callee, int request,
     setWaiting(true);
     ctx_.glo.Request = request;
     c->start(childArea());
+}
+
+void WindowProcedure::declare(WindowDeclaration declaration) {
+    declaration_ = std::make_unique<WindowDeclaration>(std::move(declaration));
+}
+
+int WindowProcedure::declared(const QString& useLabel) const {
+    return window_ ? controls().find(useLabel) : 0;
+}
+
+void WindowProcedure::buildWindow() {
+    if (declaration_)
+        WindowBuilder::build(*this, *declaration_);
+}
+
+bool WindowProcedure::openTables() {
+    if (!declaration_)
+        return true;
+    const std::vector<TableId>& tables = declaration_->tables;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (!tableObject(tables[i]).open(ctx_)) {
+            while (i-- > 0)
+                tableObject(tables[i]).close(ctx_);
+            return false;
+        }
+    }
+    return true;
+}
+
+void WindowProcedure::closeTables() {
+    if (!declaration_)
+        return;
+    const std::vector<TableId>& tables = declaration_->tables;
+    for (auto it = tables.rbegin(); it != tables.rend(); ++it)
+        if (tableObject(*it).isOpen(ctx_))
+            tableObject(*it).close(ctx_);
+}
+
+bool WindowProcedure::takeDeclaredButton(int control) {
+    if (!declaration_ || control == 0)
+        return false;
+    if (control == declared(QStringLiteral("?CLOSE"))) {
+        setResponse(RequestCancelled);
+        closeWindow();
+        return true;
+    }
+    if (control == declared(QStringLiteral("?HELP")) || control == ToolHelp) {
+        if (!declaration_->helpTopic.isEmpty())
+            showHelp(declaration_->helpTopic);
+        return true;
+    }
+    return false;
+}
+
+bool WindowProcedure::takeDeclaredKey(QEvent* event) {
+    if (!declaration_ || event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    for (const char* label : {"?CANCEL", "?CLOSE"})
+        if (const int button = declared(QString::fromLatin1(label))) {
+            takeAccepted(button);
+            return true;
+        }
+    return false;
 }
 
 QWidget* WindowProcedure::createWindow() {
@@ -140,7 +213,8 @@ void WindowProcedure::start(QMdiArea* area) {
         subWindow_->setWindowIcon(window_->windowIcon());
         placed = subWindow_;
     }
-    WindowPlacement::restore(IniFile(Paths::projectIni()), name_, placed);
+    if (!WindowPlacement::restore(IniFile(Paths::projectIni()), name_, placed) && subWindow_)
+        placeBesideCaller();
     // Installed after our own filter, so the styling sees every event first.
     styler_ = new WindowStyler(window_, category_);
     placed->show();
@@ -149,6 +223,23 @@ void WindowProcedure::start(QMdiArea* area) {
     else
         window_->activateWindow();
     opened();
+}
+
+void WindowProcedure::placeBesideCaller() {
+    // A window called from another opens beside it, a little down and right, and wholly inside
+    // the frame where it fits; the area would otherwise put it wherever its cascade has reached.
+    QMdiArea* area = subWindow_->mdiArea();
+    const QWidget* callerWindow = caller_ ? caller_->subWindow_.data() : nullptr;
+    if (!area || !callerWindow)
+        return;
+    subWindow_->resize(subWindow_->sizeHint().expandedTo(subWindow_->size()));
+    const QSize room = area->viewport()->size();
+    const int step =
+        subWindow_->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subWindow_);
+    QPoint at = callerWindow->pos() + QPoint(step, step);
+    at.setX(std::max(0, std::min(at.x(), room.width() - subWindow_->width())));
+    at.setY(std::max(0, std::min(at.y(), room.height() - subWindow_->height())));
+    subWindow_->move(at);
 }
 
 bool WindowProcedure::eventFilter(QObject* watched, QEvent* event) {

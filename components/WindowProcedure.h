@@ -16,6 +16,7 @@ namespace orvalis {
 
 class Context;
 class WindowControls;
+struct WindowDeclaration;
 class WindowStyler;
 
 // The event a control raises when the user activates it, and the event the frame's toolbar posts
@@ -90,13 +91,15 @@ signals:
 protected:
     // Opens the tables the procedure uses; false ends the procedure before any window opens
     // (the store has shown why).
-    virtual bool openTables() { return true; }
-    virtual void closeTables() {}
+    // By default the declared tables.
+    virtual bool openTables();
+    virtual void closeTables();
     // After the tables are open, before any window is built: false ends the procedure here with
     // the response it has set, showing no window (a form asked to delete a record).
     virtual bool takeRequest() { return true; }
-    // Builds the window's controls through controls(), before the placement is restored.
-    virtual void buildWindow() = 0;
+    // Builds the window's controls through controls(), before the placement is restored. A
+    // declared window is built from its declaration; others make their controls themselves.
+    virtual void buildWindow();
     // After the window is open, placed and styled.
     virtual void opened() {}
     // A control was activated (a button pressed, a menu item or toolbar button chosen).
@@ -123,11 +126,25 @@ protected:
     // Registers that a button's click is its accepted event.
     void acceptOnClick(int control);
 
+    // The window as data (see WindowDeclaration), stated in the constructor: its controls are
+    // built from it, its tables opened and closed with the window, its help topic shown by Help.
+    void declare(WindowDeclaration declaration);
+    const WindowDeclaration* declaration() const { return declaration_.get(); }
+    // The number of the declared control with this use label (0: none).
+    int declared(const QString& useLabel) const;
+    // The declared window's own buttons: Close closes it as cancelled, Help and the toolbar's
+    // help show its topic. False for any other control.
+    bool takeDeclaredButton(int control);
+    // The declared window's Esc: a window with a Close or Cancel button presses it.
+    bool takeDeclaredKey(QEvent* event);
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class WindowBuilder;
     void start(QMdiArea* area);
     void finish();
+    void placeBesideCaller();
 
     Context& ctx_;
     QString name_;
@@ -142,6 +159,7 @@ private:
     Continuation continuation_;
     std::unique_ptr<Context> ownedContext_;
     bool finishing_ = false;
+    std::unique_ptr<WindowDeclaration> declaration_;
 };
 
 } // namespace orvalis

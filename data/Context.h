@@ -2,33 +2,18 @@
 
 #include "data/Dictionary.h"
 #include "data/Records.h"
+#include "data/Requests.h"
 #include "store/TableState.h"
 
 #include <array>
 
 namespace orvalis {
 
-// glo:Request values: what a caller asks of the procedure it calls.
-enum RequestCode : quint8 {
-    NoRequest = 0,
-    InsertRecord = 1,
-    ChangeRecord = 2,
-    DeleteRecord = 3,
-    SelectRecord = 4,
-    ViewRecord = 6,
-};
-
-// glo:Response values: how the called procedure ended.
-enum ResponseCode : quint8 {
-    RequestCompleted = 1,
-    RequestCancelled = 2,
-};
-
 // The request globals that a caller and the procedure it calls exchange.
 struct Globals {
     quint8 Request = NoRequest; // RequestCode
     quint8 Response = 0;        // ResponseCode
-    qint32 NavRequest = 0;      // 0, or the toolbar button (3001, 3005..3010) to go on with
+    qint32 NavRequest = 0;      // 0, or the ToolbarButton to go on with
 };
 
 // A logical thread of the program: every table's record buffer, position and open count, and

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "data/Records.h"
 #include "store/Schema.h"
+
+#include <span>
 
 namespace orvalis {
 
@@ -15,42 +18,188 @@ struct Key {
     int index;
 };
 
-inline constexpr Key PRO_ByProjectId{TableId::Project, 0};
-inline constexpr Key PRO_BYTITLE{TableId::Project, 1};
-inline constexpr Key PRO_BYDATE{TableId::Project, 2};
-inline constexpr Key PRO_BYSTATUS{TableId::Project, 3};
+// The declarations of data/TableDeclarations.h as data; a key's components are the field enum's
+// enumerators.
+#define ORVALIS_DECLARATION(Table, DECLARATION)                                                    \
+    [] {                                                                                           \
+        using enum Table##Field;                                                                   \
+        return tableDecl(std::array{DECLARATION(ORVALIS_FIELD_DECL, ORVALIS_NO_KEY)},              \
+                         std::array{DECLARATION(ORVALIS_NO_FIELD, ORVALIS_KEY_DECL)});             \
+    }()
 
-inline constexpr Key TAS_BYTASKID{TableId::Tasks, 0};
-inline constexpr Key TAS_BYTITLE{TableId::Tasks, 1};
-inline constexpr Key TAS_BYDATE{TableId::Tasks, 2};
-inline constexpr Key TAS_ByProjectIdLevel{TableId::Tasks, 3};
-inline constexpr Key TAS_BYSTATUS{TableId::Tasks, 4};
-inline constexpr Key TAS_ByLevelCompletionDate{TableId::Tasks, 5};
+inline constexpr auto kProjectDeclaration = ORVALIS_DECLARATION(Project, ORVALIS_PROJECT_TABLE);
+inline constexpr auto kTasksDeclaration = ORVALIS_DECLARATION(Tasks, ORVALIS_TASKS_TABLE);
+inline constexpr auto kAssignedDeclaration = ORVALIS_DECLARATION(Assigned, ORVALIS_ASSIGNED_TABLE);
+inline constexpr auto kStatusDeclaration = ORVALIS_DECLARATION(Status, ORVALIS_STATUS_TABLE);
+inline constexpr auto kStateDeclaration = ORVALIS_DECLARATION(State, ORVALIS_STATE_TABLE);
+inline constexpr auto kEmployeeDeclaration = ORVALIS_DECLARATION(Employee, ORVALIS_EMPLOYEE_TABLE);
+inline constexpr auto kPhoneDeclaration = ORVALIS_DECLARATION(Phone, ORVALIS_PHONE_TABLE);
 
-inline constexpr Key ALT_BYTASKID{TableId::ALT, 0};
-inline constexpr Key ALT_BYTITLE{TableId::ALT, 1};
-inline constexpr Key ALT_BYDATE{TableId::ALT, 2};
-inline constexpr Key ALT_ByProjectIdLevel{TableId::ALT, 3};
-inline constexpr Key ALT_BYSTATUS{TableId::ALT, 4};
-inline constexpr Key ALT_ByLevelCompletionDate{TableId::ALT, 5};
+#undef ORVALIS_DECLARATION
 
-inline constexpr Key ASS_ByEmployeeId{TableId::Assigned, 0};
-inline constexpr Key ASS_ByTaskId{TableId::Assigned, 1};
+// The fields and keys a table is declared with (ALT: those of Tasks).
+constexpr std::span<const FieldDecl> declaredFields(TableId table) {
+    switch (table) {
+    case TableId::Project:
+        return kProjectDeclaration.fields;
+    case TableId::Tasks:
+    case TableId::ALT:
+        return kTasksDeclaration.fields;
+    case TableId::Assigned:
+        return kAssignedDeclaration.fields;
+    case TableId::Status:
+        return kStatusDeclaration.fields;
+    case TableId::State:
+        return kStateDeclaration.fields;
+    case TableId::Employee:
+        return kEmployeeDeclaration.fields;
+    case TableId::Phone:
+        return kPhoneDeclaration.fields;
+    }
+    return {};
+}
 
-inline constexpr Key STS_KEYSTATUS{TableId::Status, 0};
+constexpr std::span<const KeyDecl> declaredKeys(TableId table) {
+    switch (table) {
+    case TableId::Project:
+        return kProjectDeclaration.keys;
+    case TableId::Tasks:
+    case TableId::ALT:
+        return kTasksDeclaration.keys;
+    case TableId::Assigned:
+        return kAssignedDeclaration.keys;
+    case TableId::Status:
+        return kStatusDeclaration.keys;
+    case TableId::State:
+        return kStateDeclaration.keys;
+    case TableId::Employee:
+        return kEmployeeDeclaration.keys;
+    case TableId::Phone:
+        return kPhoneDeclaration.keys;
+    }
+    return {};
+}
 
-inline constexpr Key STA_STATECODEKEY{TableId::State, 0};
-inline constexpr Key STA_STATENAMEKEY{TableId::State, 1};
+namespace declaration {
 
-inline constexpr Key EMP_EmployeeIdKey{TableId::Employee, 0};
-inline constexpr Key EMP_SOCIALSECURITYNUMBERKEY{TableId::Employee, 1};
-inline constexpr Key EMP_LASTNAMEKEY{TableId::Employee, 2};
-inline constexpr Key EMP_StateCodeKey{TableId::Employee, 3};
+// Field and key names are looked up without regard to case (store::TableDef), so two names that
+// differ only in case would be one name.
+constexpr bool sameName(std::string_view a, std::string_view b) {
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
+}
 
-inline constexpr Key PHO_EMPLOYEEIDKEY{TableId::Phone, 0};
+// The number of the key declared under `name`; a name the table does not declare does not
+// compile where a constant needs it.
+consteval int keyIndex(TableId table, std::string_view name) {
+    const auto keys = declaredKeys(table);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        if (keys[k].name == name)
+            return int(k);
+    throw "the table declares no key of that name";
+}
 
-// The definition of a table: fields in record order, keys in the order above, physical name
-// and the name failure messages show.
+// What a declaration must hold for the store to keep the table as declared. Checked for every
+// table at build time below.
+constexpr bool isValid(std::span<const FieldDecl> fields, std::span<const KeyDecl> keys) {
+    for (std::size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].size <= 0)
+            return false;
+        for (std::size_t g = 0; g < f; ++g)
+            if (sameName(fields[f].name, fields[g].name))
+                return false;
+    }
+    int primaries = 0;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        const KeyDecl& key = keys[k];
+        if (key.componentCount < 1)
+            return false;
+        for (std::size_t j = 0; j < k; ++j)
+            if (sameName(key.name, keys[j].name))
+                return false;
+        for (int c = 0; c < key.componentCount; ++c) {
+            const int field = key.components[std::size_t(c)];
+            if (field < 0 || field >= int(fields.size()))
+                return false;
+            // The store keeps a memo apart from the record: it is no key component.
+            if (fields[std::size_t(field)].type == store::FieldType::Memo)
+                return false;
+            for (int d = 0; d < c; ++d)
+                if (key.components[std::size_t(d)] == field)
+                    return false;
+        }
+        // The next free number goes into the last component, a LONG.
+        const int last = key.components[std::size_t(key.componentCount - 1)];
+        if ((key.attributes & AUTONUMBER) &&
+            fields[std::size_t(last)].type != store::FieldType::Long)
+            return false;
+        if (key.attributes & PRIMARY) {
+            ++primaries;
+            if (!(key.attributes & UNIQUE))
+                return false;
+        }
+    }
+    return primaries <= 1;
+}
+
+} // namespace declaration
+
+static_assert(declaration::isValid(kProjectDeclaration.fields, kProjectDeclaration.keys));
+static_assert(declaration::isValid(kTasksDeclaration.fields, kTasksDeclaration.keys));
+static_assert(declaration::isValid(kAssignedDeclaration.fields, kAssignedDeclaration.keys));
+static_assert(declaration::isValid(kStatusDeclaration.fields, kStatusDeclaration.keys));
+static_assert(declaration::isValid(kStateDeclaration.fields, kStateDeclaration.keys));
+static_assert(declaration::isValid(kEmployeeDeclaration.fields, kEmployeeDeclaration.keys));
+static_assert(declaration::isValid(kPhoneDeclaration.fields, kPhoneDeclaration.keys));
+
+// The key constants, one per declared key: `PRE_Name` is the key declared as Name of the table
+// whose prefix is PRE, at its place in the declaration.
+#define ORVALIS_KEY_CONSTANT(PRE, table, name)                                                     \
+    inline constexpr Key PRE##_##name{table, declaration::keyIndex(table, #name)};
+#define ORVALIS_PRO_KEY(name, ...) ORVALIS_KEY_CONSTANT(PRO, TableId::Project, name)
+#define ORVALIS_TAS_KEY(name, ...) ORVALIS_KEY_CONSTANT(TAS, TableId::Tasks, name)
+#define ORVALIS_ALT_KEY(name, ...) ORVALIS_KEY_CONSTANT(ALT, TableId::ALT, name)
+#define ORVALIS_ASS_KEY(name, ...) ORVALIS_KEY_CONSTANT(ASS, TableId::Assigned, name)
+#define ORVALIS_STS_KEY(name, ...) ORVALIS_KEY_CONSTANT(STS, TableId::Status, name)
+#define ORVALIS_STA_KEY(name, ...) ORVALIS_KEY_CONSTANT(STA, TableId::State, name)
+#define ORVALIS_EMP_KEY(name, ...) ORVALIS_KEY_CONSTANT(EMP, TableId::Employee, name)
+#define ORVALIS_PHO_KEY(name, ...) ORVALIS_KEY_CONSTANT(PHO, TableId::Phone, name)
+
+ORVALIS_PROJECT_TABLE(ORVALIS_NO_FIELD, ORVALIS_PRO_KEY)
+ORVALIS_TASKS_TABLE(ORVALIS_NO_FIELD, ORVALIS_TAS_KEY)
+ORVALIS_TASKS_TABLE(ORVALIS_NO_FIELD, ORVALIS_ALT_KEY)
+ORVALIS_ASSIGNED_TABLE(ORVALIS_NO_FIELD, ORVALIS_ASS_KEY)
+ORVALIS_STATUS_TABLE(ORVALIS_NO_FIELD, ORVALIS_STS_KEY)
+ORVALIS_STATE_TABLE(ORVALIS_NO_FIELD, ORVALIS_STA_KEY)
+ORVALIS_EMPLOYEE_TABLE(ORVALIS_NO_FIELD, ORVALIS_EMP_KEY)
+ORVALIS_PHONE_TABLE(ORVALIS_NO_FIELD, ORVALIS_PHO_KEY)
+
+// The declaration of a key.
+constexpr const KeyDecl& declaredKey(Key key) {
+    return declaredKeys(key.table)[std::size_t(key.index)];
+}
+
+// Whether `key`'s leading components are `fields`, in that order. Code that positions on the
+// first components of a key states what it relies on with it:
+// static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID));
+template <class... Fields> constexpr bool keyBeginsWith(Key key, Fields... fields) {
+    const KeyDecl& k = declaredKey(key);
+    const int wanted[] = {int(fields)...};
+    if (int(sizeof...(fields)) > k.componentCount)
+        return false;
+    for (std::size_t i = 0; i < sizeof...(fields); ++i)
+        if (k.components[i] != wanted[i])
+            return false;
+    return true;
+}
+
+// The definition of a table as the store keeps it: fields in record order, keys in the order
+// above, physical name and the name failure messages show.
 const store::TableDef& tableDef(TableId table);
 
 } // namespace orvalis

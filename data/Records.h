@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/TableDeclarations.h"
 #include "store/Record.h"
 
 #include <QString>
@@ -11,11 +12,11 @@
 namespace orvalis {
 
 // The record buffers of the tables, one member per field under the field's own name, so that a
-// procedure reads `PRO.TITLE` and `TAS.LEVEL`. Identifiers and dates (day numbers) are LONG
-// (qint32), levels and durations SHORT (qint16), packed decimals qint64. A STRING field is a
-// QString without padding: the store keeps it without trailing blanks and cut to its width, so
-// after a read or a write the buffer holds exactly that; compare such values as they are, and
-// "blank" is the empty string. Memos are QStrings of at most their size.
+// procedure reads `PRO.TITLE` and `TAS.LEVEL`; the members' types follow the field types (see
+// data/TableDeclarations.h). A STRING field is a QString without padding: the store keeps it
+// without trailing blanks and cut to its width, so after a read or a write the buffer holds exactly
+// that; compare such values as they are, and "blank" is the empty string. Memos are QStrings of at
+// most their size.
 
 template <class R>
 using FieldMember = std::variant<qint32 R::*, qint16 R::*, qint64 R::*, QString R::*>;
@@ -48,125 +49,65 @@ public:
     }
 };
 
+// Each buffer's members, its member list and its field enum (`ProjectField::TITLE` is the
+// field's number) are made from the table's declaration; a member starts empty (0, or no text).
+// The member list gives the members in field order, for the store's view of the buffer.
+#define ORVALIS_MEMBER_LIST(Record, DECLARATION)                                                   \
+    static const auto& fieldMembers() {                                                            \
+        using R = Record;                                                                          \
+        static const std::array members{DECLARATION(ORVALIS_FIELD_POINTER, ORVALIS_NO_KEY)};       \
+        return members;                                                                            \
+    }
+
 // Project (PRO): one row per project.
 struct ProjectRecord : TypedRecord<ProjectRecord> {
-    qint32 PROJECTID = 0;
-    QString TITLE; // STRING(40)
-    qint32 PROJECTLEADER = 0;
-    qint32 STARTDATE = 0;
-    qint32 COMPLETIONDATE = 0;
-    QString STATUS;      // STRING(15)
-    QString DESCRIPTION; // MEMO(1000)
-    static const std::array<FieldMember<ProjectRecord>, 7>& fieldMembers();
+    ORVALIS_PROJECT_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(ProjectRecord, ORVALIS_PROJECT_TABLE)
 };
-enum class ProjectField {
-    PROJECTID,
-    TITLE,
-    PROJECTLEADER,
-    STARTDATE,
-    COMPLETIONDATE,
-    STATUS,
-    DESCRIPTION
-};
+enum class ProjectField { ORVALIS_PROJECT_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
 
 // Tasks (TAS), and its alias ALT: one row per task of a project.
 struct TasksRecord : TypedRecord<TasksRecord> {
-    qint32 TASKID = 0;
-    qint32 PROJECTID = 0;
-    QString TITLE; // STRING(40)
-    qint16 LEVEL = 0;
-    qint32 STARTDATE = 0;
-    qint16 DURATION = 0;
-    qint32 COMPLETIONDATE = 0;
-    QString STATUS;      // STRING(15)
-    QString DESCRIPTION; // MEMO(1000)
-    static const std::array<FieldMember<TasksRecord>, 9>& fieldMembers();
+    ORVALIS_TASKS_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(TasksRecord, ORVALIS_TASKS_TABLE)
 };
-enum class TasksField {
-    TASKID,
-    PROJECTID,
-    TITLE,
-    LEVEL,
-    STARTDATE,
-    DURATION,
-    COMPLETIONDATE,
-    STATUS,
-    DESCRIPTION
-};
+enum class TasksField { ORVALIS_TASKS_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
 
 // Assigned (ASS): one row per employee assigned to a task.
 struct AssignedRecord : TypedRecord<AssignedRecord> {
-    qint32 EMPLOYEEID = 0;
-    qint32 TASKID = 0;
-    static const std::array<FieldMember<AssignedRecord>, 2>& fieldMembers();
+    ORVALIS_ASSIGNED_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(AssignedRecord, ORVALIS_ASSIGNED_TABLE)
 };
-enum class AssignedField { EMPLOYEEID, TASKID };
+enum class AssignedField { ORVALIS_ASSIGNED_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
 
 // Status (STS): the status codes.
 struct StatusRecord : TypedRecord<StatusRecord> {
-    QString STATUS; // STRING(15)
-    static const std::array<FieldMember<StatusRecord>, 1>& fieldMembers();
+    ORVALIS_STATUS_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(StatusRecord, ORVALIS_STATUS_TABLE)
 };
-enum class StatusField { STATUS };
+enum class StatusField { ORVALIS_STATUS_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
 
 // State (STA): the postal state codes.
 struct StateRecord : TypedRecord<StateRecord> {
-    QString STATECODE; // STRING(2)
-    QString STATENAME; // STRING(20)
-    static const std::array<FieldMember<StateRecord>, 2>& fieldMembers();
+    ORVALIS_STATE_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(StateRecord, ORVALIS_STATE_TABLE)
 };
-enum class StateField { STATECODE, STATENAME };
+enum class StateField { ORVALIS_STATE_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
 
 // Employee (EMP): one row per employee.
 struct EmployeeRecord : TypedRecord<EmployeeRecord> {
-    qint32 EMPLOYEEID = 0;
-    qint64 SOCIALSECURITYNUMBER = 0; // DECIMAL 5 bytes: up to 9 digits
-    QString FIRSTNAME;               // STRING(20)
-    QString MIDDLEINITIAL;           // STRING(1)
-    QString LASTNAME;                // STRING(20)
-    QString ADDRESS;                 // STRING(35)
-    QString ADDRESS2;                // STRING(35)
-    QString CITY;                    // STRING(20)
-    QString STATECODE;               // STRING(2)
-    QString ZIP;                     // STRING(10)
-    QString MARITALSTATUS;           // STRING(1)
-    qint32 BIRTHDATE = 0;
-    qint32 DATEHIRED = 0;
-    QString JOBTITLE;                 // STRING(35)
-    QString DEPARTMENT;               // STRING(35)
-    QString EMERGENCYCONTACT;         // STRING(20)
-    qint64 EMERGENCYCONTACTPHONE = 0; // DECIMAL 7 bytes: up to 13 digits
-    static const std::array<FieldMember<EmployeeRecord>, 17>& fieldMembers();
+    ORVALIS_EMPLOYEE_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(EmployeeRecord, ORVALIS_EMPLOYEE_TABLE)
 };
-enum class EmployeeField {
-    EMPLOYEEID,
-    SOCIALSECURITYNUMBER,
-    FIRSTNAME,
-    MIDDLEINITIAL,
-    LASTNAME,
-    ADDRESS,
-    ADDRESS2,
-    CITY,
-    STATECODE,
-    ZIP,
-    MARITALSTATUS,
-    BIRTHDATE,
-    DATEHIRED,
-    JOBTITLE,
-    DEPARTMENT,
-    EMERGENCYCONTACT,
-    EMERGENCYCONTACTPHONE
-};
+enum class EmployeeField { ORVALIS_EMPLOYEE_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
 
 // Phone (PHO): an employee's telephone numbers, one row per number type.
 struct PhoneRecord : TypedRecord<PhoneRecord> {
-    qint32 EMPLOYEEID = 0;
-    QString PHONETYPE;        // STRING(1)
-    qint64 PHONENUMBER = 0;   // DECIMAL 7 bytes: up to 13 digits
-    qint64 EXTENSION = 0;     // DECIMAL 3 bytes: up to 5 digits
-    QString OTHERDESCRIPTION; // STRING(25)
-    static const std::array<FieldMember<PhoneRecord>, 5>& fieldMembers();
+    ORVALIS_PHONE_TABLE(ORVALIS_FIELD_MEMBER, ORVALIS_NO_KEY)
+    ORVALIS_MEMBER_LIST(PhoneRecord, ORVALIS_PHONE_TABLE)
 };
-enum class PhoneField { EMPLOYEEID, PHONETYPE, PHONENUMBER, EXTENSION, OTHERDESCRIPTION };
+enum class PhoneField { ORVALIS_PHONE_TABLE(ORVALIS_FIELD_ENUMERATOR, ORVALIS_NO_KEY) };
+
+#undef ORVALIS_MEMBER_LIST
 
 } // namespace orvalis

@@ -1,16 +1,10 @@
 #include "projects/BrowseProject.h"
 
-#include "components/DialogUnits.h"
-#include "components/Help.h"
 #include "components/ProcedureCatalog.h"
-#include "components/WindowButton.h"
-#include "data/TableObject.h"
-#include "runtime/WindowEngine.h"
+#include "components/WindowDeclaration.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +33,41 @@ BrowseColumn column(const QString& header, ProjectField field, int width, const 
 
 BrowseProject::BrowseProject(Context& ctx)
     : BrowseProcedure(ctx, QStringLiteral("BrowseProject"), CategoryBrowse),
-      hook_(*this, [this](int number) { return makeUpdate(number); }) {}
+      hook_(*this, [this](int number) { return makeUpdate(number); }) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Browse the project file...");
+    d.helpTopic = QStringLiteral("~BrowseProject");
+    d.tables = {TableId::Project, TableId::Status};
+    d.width = 400;
+    d.height = 210;
+    d.minWidth = 357;
+    d.minHeight = 187;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?BROWSE:1", .kind = ControlKind::List, .flags = SelfPlaced,
+         .make = [this](QWidget* parent) { return makeList(parent); }},
+        {.useLabel = "?INSERT:2", .kind = ControlKind::Button, .text = "&Insert", .flags = Hidden,
+         .icon = QStyle::SP_FileDialogNewFolder},
+        {.useLabel = "?CHANGE:2", .kind = ControlKind::Button, .text = "&Change", .flags = Hidden,
+         .icon = QStyle::SP_FileDialogContentsView},
+        {.useLabel = "?DELETE:2", .kind = ControlKind::Button, .text = "&Delete", .flags = Hidden,
+         .icon = QStyle::SP_TrashIcon},
+        {.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet},
+        {.useLabel = "?TAB1", .kind = ControlKind::Tab, .text = "Title..."},
+        {.useLabel = "?TAB2", .kind = ControlKind::Tab, .text = "Date..."},
+        {.useLabel = "?TAB3", .kind = ControlKind::Tab, .text = "Status..."},
+        {.useLabel = "?BROWSETASKS", .kind = ControlKind::Button, .text = " Tasks",
+         .flags = Leading, .icon = QStyle::SP_FileDialogDetailedView},
+        {.useLabel = "?CLOSE", .kind = ControlKind::Button, .text = "Close",
+         .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+        {.useLabel = "?VIEWTIMELINEBUTTON", .kind = ControlKind::Button, .text = "Time line",
+         .flags = Leading, .icon = QStyle::SP_FileDialogInfoView},
+    };
+    // clang-format on
+    declare(std::move(d));
+}
 
 std::unique_ptr<WindowProcedure> BrowseProject::makeUpdate(int number) {
     // The project form is the window's only update procedure.
@@ -48,29 +76,8 @@ std::unique_ptr<WindowProcedure> BrowseProject::makeUpdate(int number) {
     return ProcedureCatalog::instance().make(kUpdateProject, ctx());
 }
 
-bool BrowseProject::openTables() {
-    if (!table::Project.open(ctx()))
-        return false;
-    if (!table::Status.open(ctx())) {
-        table::Project.close(ctx());
-        return false;
-    }
-    return true;
-}
-
-void BrowseProject::closeTables() {
-    table::Status.close(ctx());
-    table::Project.close(ctx());
-}
-
-void BrowseProject::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Browse the project file..."));
-    w->setProperty("helpTopic", QStringLiteral("~BrowseProject"));
-    WindowControls& c = controls();
-
-    auto* list = new BrowseList(*this, TableId::Project, w);
-    c.add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
+QWidget* BrowseProject::makeList(QWidget* parent) {
+    auto* list = new BrowseList(*this, TableId::Project, parent);
     list->addColumn(
         column(QStringLiteral("Title"), ProjectField::TITLE, 115, QStringLiteral("s40")));
     list->addColumn(column(QStringLiteral("Start Date"), ProjectField::STARTDATE, 58,
@@ -85,23 +92,16 @@ void BrowseProject::buildWindow() {
     list->addOrder({PRO_BYTITLE, int(ProjectField::TITLE), 0, {}});
     list->addOrder({PRO_BYDATE, int(ProjectField::STARTDATE), 0, {}});
     list->addOrder({PRO_BYSTATUS, int(ProjectField::STATUS), 0, {}});
+    return list;
+}
 
-    QPushButton* insert = addWindowButton(c, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"),
-                                          QStyle::SP_FileDialogNewFolder);
-    QPushButton* change = addWindowButton(c, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"),
-                                          QStyle::SP_FileDialogContentsView);
-    QPushButton* remove = addWindowButton(c, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"),
-                                          QStyle::SP_TrashIcon);
-    for (QPushButton* hidden : {insert, change, remove})
-        hidden->hide();
-
-    sheet_ = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
-    const int sheet = c.number(sheet_);
-    const QString tabs[] = {QStringLiteral("Title..."), QStringLiteral("Date..."),
-                            QStringLiteral("Status...")};
-    for (int i = 0; i < 3; ++i) {
-        QWidget* page = c.addTab(sheet, QStringLiteral("?TAB%1").arg(i + 1), tabs[i]);
-        auto* pageLayout = new QVBoxLayout(page);
+void BrowseProject::buildWindow() {
+    BrowseProcedure::buildWindow();
+    WindowControls& c = controls();
+    auto* list = c.widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    sheet_ = c.widget<QTabWidget>(declared(QStringLiteral("?CURRENTTAB")));
+    for (int i = 0; i < sheet_->count(); ++i) {
+        auto* pageLayout = new QVBoxLayout(sheet_->widget(i));
         pageLayout->setContentsMargins(2, 2, 2, 2);
     }
     // One list serves every tab: it moves onto the page shown and reads that tab's order.
@@ -114,36 +114,11 @@ void BrowseProject::buildWindow() {
         list->setFocus();
     });
 
-    QPushButton* tasks =
-        addWindowButton(c, QStringLiteral("?BROWSETASKS"), QStringLiteral(" Tasks"),
-                        QStyle::SP_FileDialogDetailedView);
-    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                         QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    QPushButton* timeLine =
-        addWindowButton(c, QStringLiteral("?VIEWTIMELINEBUTTON"), QStringLiteral("Time line"),
-                        QStyle::SP_FileDialogInfoView);
-
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(sheet_, 1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(tasks);
-    row->addWidget(timeLine);
-    row->addStretch();
-    row->addWidget(close);
-    row->addWidget(help);
-    outer->addLayout(row);
-    w->setMinimumSize(dialogUnitsX(w, 357), dialogUnitsY(w, 187));
-    w->resize(dialogUnitsX(w, 400), dialogUnitsY(w, 210));
-
-    close_ = c.number(close);
-    help_ = c.number(help);
-    tasks_ = c.number(tasks);
-    timeLine_ = c.number(timeLine);
-    for (int button : {close_, help_, tasks_, timeLine_})
-        acceptOnClick(button);
-    list->setUpdateButtons(c.number(insert), c.number(change), c.number(remove));
+    tasks_ = declared(QStringLiteral("?BROWSETASKS"));
+    timeLine_ = declared(QStringLiteral("?VIEWTIMELINEBUTTON"));
+    list->setUpdateButtons(declared(QStringLiteral("?INSERT:2")),
+                           declared(QStringLiteral("?CHANGE:2")),
+                           declared(QStringLiteral("?DELETE:2")));
     list->setUpdateProcedure(&hook_, 1);
     setBrowse(list);
 
@@ -170,12 +145,7 @@ void BrowseProject::enableCalls() {
 }
 
 void BrowseProject::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~BrowseProject"));
-    } else if (control == tasks_) {
+    if (control == tasks_) {
         callForProject(kBrowseTasks);
     } else if (control == timeLine_) {
         callForProject(kViewTimeLine);

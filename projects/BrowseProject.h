@@ -20,22 +20,19 @@ public:
     enum Order { ByTitle, ByDate, ByStatus };
 
 protected:
-    bool openTables() override;
-    void closeTables() override;
     void buildWindow() override;
     void opened() override;
     void takeAccepted(int control) override;
 
 private:
     std::unique_ptr<WindowProcedure> makeUpdate(int number);
+    QWidget* makeList(QWidget* parent);
     // Calls `name` for the highlighted project, then reads the list again.
     void callForProject(const QString& name);
     void enableCalls();
 
     UpdateHook hook_;
     QTabWidget* sheet_ = nullptr;
-    int close_ = 0;
-    int help_ = 0;
     int tasks_ = 0;
     int timeLine_ = 0;
 };

@@ -1,25 +1,16 @@
 #include "projects/StatusLists.h"
 
-#include "components/DialogUnits.h"
-#include "components/Help.h"
-#include "components/WindowButton.h"
-#include "data/TableObject.h"
-#include "runtime/WindowEngine.h"
+#include "components/WindowDeclaration.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
-
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace orvalis {
 
 namespace {
 
 // Both status windows show the one column of statuses in STS:KEYSTATUS order with a locator.
-BrowseList* addStatusList(WindowProcedure& procedure, QWidget* window) {
-    auto* list = new BrowseList(procedure, TableId::Status, window);
-    procedure.controls().add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
+QWidget* makeStatusList(BrowseProcedure& procedure, QWidget* parent) {
+    auto* list = new BrowseList(procedure, TableId::Status, parent);
     BrowseColumn status;
     status.header = QStringLiteral("Status");
     status.field = int(StatusField::STATUS);
@@ -33,119 +24,90 @@ BrowseList* addStatusList(WindowProcedure& procedure, QWidget* window) {
     return list;
 }
 
-void layOut(QWidget* window, BrowseList* list, const QList<QPushButton*>& buttons) {
-    QFont font = window->font();
-    font.setFamily(QStringLiteral("MS Sans Serif"));
-    window->setFont(font);
-    auto* outer = new QVBoxLayout(window);
-    outer->addWidget(list, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : buttons)
-        row->addWidget(b);
-    outer->addLayout(row);
-    window->resize(dialogUnitsX(window, 150), dialogUnitsY(window, 170));
+WindowDeclaration statusWindow(QString title, QString helpTopic) {
+    WindowDeclaration d;
+    d.title = std::move(title);
+    d.helpTopic = std::move(helpTopic);
+    d.tables = {TableId::Status};
+    d.font = QStringLiteral("MS Sans Serif");
+    d.width = 150;
+    d.height = 170;
+    return d;
 }
+
+ControlDeclaration listRow(BrowseProcedure& procedure) {
+    return {.useLabel = "?BROWSE:1",
+            .kind = ControlKind::List,
+            .make = [&procedure](QWidget* parent) { return makeStatusList(procedure, parent); }};
+}
+
+const ControlDeclaration kClose{.useLabel = "?CLOSE",
+                                .kind = ControlKind::Button,
+                                .text = "Close",
+                                .icon = QStyle::SP_DialogCloseButton};
+const ControlDeclaration kHelp{.useLabel = "?HELP",
+                               .kind = ControlKind::Button,
+                               .text = "Help",
+                               .icon = QStyle::SP_DialogHelpButton};
 
 } // namespace
 
 // ---- BrowseStatus ----
 
 BrowseStatus::BrowseStatus(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("BrowseStatus"), CategoryLookup) {}
-
-bool BrowseStatus::openTables() {
-    return table::Status.open(ctx());
-}
-
-void BrowseStatus::closeTables() {
-    table::Status.close(ctx());
+    : BrowseProcedure(ctx, QStringLiteral("BrowseStatus"), CategoryLookup) {
+    WindowDeclaration d =
+        statusWindow(QStringLiteral("Browse the status file..."), QStringLiteral("~BrowseStatus"));
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?INSERT:2", .kind = ControlKind::Button, .text = "&Insert", .flags = Hidden},
+        {.useLabel = "?CHANGE:2", .kind = ControlKind::Button, .text = "&Change", .flags = Hidden},
+        {.useLabel = "?DELETE:2", .kind = ControlKind::Button, .text = "&Delete", .flags = Hidden},
+        listRow(*this),
+        kClose,
+        kHelp,
+    };
+    // clang-format on
+    declare(std::move(d));
 }
 
 void BrowseStatus::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Browse the status file..."));
-    w->setProperty("helpTopic", QStringLiteral("~BrowseStatus"));
-    QPushButton* insert =
-        addWindowButton(controls(), QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"));
-    QPushButton* change =
-        addWindowButton(controls(), QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"));
-    QPushButton* remove =
-        addWindowButton(controls(), QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"));
-    for (QPushButton* hidden : {insert, change, remove})
-        hidden->hide();
-    BrowseList* list = addStatusList(*this, w);
-    QPushButton* close = addWindowButton(controls(), QStringLiteral("?CLOSE"),
-                                         QStringLiteral("Close"), QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(controls(), QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    layOut(w, list, {close, help});
-
-    WindowControls& c = controls();
-    close_ = c.number(close);
-    help_ = c.number(help);
-    acceptOnClick(close_);
-    acceptOnClick(help_);
-    list->setUpdateButtons(c.number(insert), c.number(change), c.number(remove));
+    BrowseProcedure::buildWindow();
+    auto* list = controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    close_ = declared(QStringLiteral("?CLOSE"));
+    help_ = declared(QStringLiteral("?HELP"));
+    list->setUpdateButtons(declared(QStringLiteral("?INSERT:2")),
+                           declared(QStringLiteral("?CHANGE:2")),
+                           declared(QStringLiteral("?DELETE:2")));
     list->setEditInPlace(true);
     setBrowse(list);
-}
-
-void BrowseStatus::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~BrowseStatus"));
-    } else {
-        BrowseProcedure::takeAccepted(control);
-    }
 }
 
 // ---- SelectStatus ----
 
 SelectStatus::SelectStatus(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("SelectStatus"), CategoryLookup) {}
-
-bool SelectStatus::openTables() {
-    return table::Status.open(ctx());
-}
-
-void SelectStatus::closeTables() {
-    table::Status.close(ctx());
+    : BrowseProcedure(ctx, QStringLiteral("SelectStatus"), CategoryLookup) {
+    WindowDeclaration d =
+        statusWindow(QStringLiteral("Select a status record..."), QStringLiteral("~SelectStatus"));
+    // clang-format off
+    d.controls = {
+        listRow(*this),
+        {.useLabel = "?SELECT:2", .kind = ControlKind::Button, .text = "&Select",
+         .icon = QStyle::SP_DialogApplyButton},
+        kClose,
+        kHelp,
+    };
+    // clang-format on
+    declare(std::move(d));
 }
 
 void SelectStatus::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Select a status record..."));
-    w->setProperty("helpTopic", QStringLiteral("~SelectStatus"));
-    BrowseList* list = addStatusList(*this, w);
-    QPushButton* select = addWindowButton(controls(), QStringLiteral("?SELECT:2"),
-                                          QStringLiteral("&Select"), QStyle::SP_DialogApplyButton);
-    QPushButton* close = addWindowButton(controls(), QStringLiteral("?CLOSE"),
-                                         QStringLiteral("Close"), QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(controls(), QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    layOut(w, list, {select, close, help});
-
-    WindowControls& c = controls();
-    close_ = c.number(close);
-    help_ = c.number(help);
-    acceptOnClick(close_);
-    acceptOnClick(help_);
-    list->setSelectButton(c.number(select));
+    BrowseProcedure::buildWindow();
+    auto* list = controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    close_ = declared(QStringLiteral("?CLOSE"));
+    help_ = declared(QStringLiteral("?HELP"));
+    list->setSelectButton(declared(QStringLiteral("?SELECT:2")));
     setBrowse(list);
-}
-
-void SelectStatus::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~SelectStatus"));
-    } else {
-        BrowseProcedure::takeAccepted(control);
-    }
 }
 
 } // namespace orvalis

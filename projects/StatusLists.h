@@ -14,10 +14,7 @@ public:
     int closeButton() const { return close_; }
 
 protected:
-    bool openTables() override;
-    void closeTables() override;
     void buildWindow() override;
-    void takeAccepted(int control) override;
 
 private:
     int close_ = 0;
@@ -33,10 +30,7 @@ public:
     explicit SelectStatus(Context& ctx);
 
 protected:
-    bool openTables() override;
-    void closeTables() override;
     void buildWindow() override;
-    void takeAccepted(int control) override;
 
 private:
     int close_ = 0;

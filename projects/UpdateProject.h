@@ -37,22 +37,21 @@ public:
     UpdateHook& lookupHook() { return lookupHook_; }
 
 protected:
-    bool openTables() override;
-    void closeTables() override;
     void buildWindow() override;
     void primeRecord() override;
     void opened() override;
     bool closing() override;
-    std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date) override;
 
 private:
+    QWidget* makeLeaderList(QWidget* parent);
+    QWidget* makeStatusList(QWidget* parent);
+    QWidget* makeTaskList(QWidget* parent);
     void tabChanged(int index);
 
     UpdateHook lookupHook_;
     BrowseList* tasks_ = nullptr;
     DropList* leader_ = nullptr;
     DropList* status_ = nullptr;
-    int sheet_ = 0;
     int startDate_ = 0;
     int completionDate_ = 0;
     int calcMessage_ = 0;

@@ -19,7 +19,7 @@ namespace {
 
 // A profile file is a few kilobytes. Anything beyond this is not one; we read the start of it and
 // refuse to rewrite it, rather than load an arbitrary amount of memory or cut the file short.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
 
 // Serialises read-modify-write cycles within the process: windows on different threads save their
 // positions into the same file, and each must see the other's keys when it rewrites the file.

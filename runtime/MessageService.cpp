@@ -1,84 +1,38 @@
 #include "runtime/MessageService.h"
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QtGlobal>
 
 namespace orvalis {
 namespace {
 
-struct ButtonPair {
-    MessageButton ours;
-    QMessageBox::StandardButton qt;
-};
-
-constexpr ButtonPair kButtons[] = {
-    {ButtonOk, QMessageBox::Ok},         {ButtonYes, QMessageBox::Yes},
-    {ButtonNo, QMessageBox::No},         {ButtonCancel, QMessageBox::Cancel},
-    {ButtonAbort, QMessageBox::Abort},   {ButtonRetry, QMessageBox::Retry},
-    {ButtonIgnore, QMessageBox::Ignore},
-};
-
-// Shows real message boxes, application-modal, as the user expects of a database program.
-class ScreenMessageService final : public MessageService {
+// Without a screen (the command-line tool, a test that scripts no answers) a message goes to the
+// log and is answered with its default button.
+class LoggedMessageService final : public MessageService {
 public:
     MessageButton show(const Message& message) override {
-        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            // No widgets (the command-line tool): the message goes to the terminal instead.
-            qWarning("%s: %s", qPrintable(message.title), qPrintable(message.text));
-            return message.defaultButton;
-        }
-        QMessageBox box;
-        box.setWindowTitle(message.title);
-        box.setText(message.text);
-        box.setInformativeText(message.detail);
-        box.setIcon(qtIcon(message.icon));
-        QMessageBox::StandardButtons buttons;
-        for (const auto& pair : kButtons)
-            if (message.buttons & pair.ours)
-                buttons |= pair.qt;
-        box.setStandardButtons(buttons ? buttons : QMessageBox::Ok);
-        for (const auto& pair : kButtons)
-            if (pair.ours == message.defaultButton)
-                box.setDefaultButton(pair.qt);
-        const int answer = box.exec();
-        for (const auto& pair : kButtons)
-            if (answer == pair.qt)
-                return pair.ours;
-        // Closed with Esc or the close box: the box's escape button, else its default.
-        return (message.buttons & ButtonCancel) ? ButtonCancel
-               : (message.buttons & ButtonNo)   ? ButtonNo
-                                                : message.defaultButton;
-    }
-
-private:
-    static QMessageBox::Icon qtIcon(MessageIcon icon) {
-        switch (icon) {
-        case MessageIcon::Information:
-            return QMessageBox::Information;
-        case MessageIcon::Warning:
-            return QMessageBox::Warning;
-        case MessageIcon::Critical:
-            return QMessageBox::Critical;
-        case MessageIcon::Question:
-            return QMessageBox::Question;
-        case MessageIcon::None:
-            break;
-        }
-        return QMessageBox::NoIcon;
+        qWarning("%s: %s", qPrintable(message.title), qPrintable(message.text));
+        return message.defaultButton;
     }
 };
 
 MessageService* installed = nullptr;
+MessageService* screen = nullptr;
 
 } // namespace
 
 MessageService& MessageService::current() {
-    static ScreenMessageService screen;
-    return installed ? *installed : screen;
+    static LoggedMessageService logged;
+    if (installed)
+        return *installed;
+    return screen ? *screen : logged;
 }
 
 void MessageService::install(MessageService* service) {
     installed = service;
+}
+
+void MessageService::setScreenService(MessageService* service) {
+    screen = service;
 }
 
 MessageButton showMessage(const QString& text, const QString& title, MessageIcon icon,

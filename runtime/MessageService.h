@@ -36,12 +36,17 @@ public:
     // Shows the message and returns the button the user pressed (a single MessageButton).
     virtual MessageButton show(const Message& message) = 0;
 
-    // The service in force: the one installed last, else message boxes on the screen.
+    // The service in force: the one installed last, else the screen's message boxes once the
+    // program has set them up (runtime/window/ScreenMessages.h), else the log, where each message
+    // is answered with its default button.
     static MessageService& current();
 
-    // Installs a service (a test double); nullptr goes back to message boxes on the screen.
+    // Installs a service (a test double); nullptr goes back to the screen (or the log).
     // The caller keeps ownership and must uninstall before destroying it.
     static void install(MessageService* service);
+
+    // The service that shows messages on the screen; it lives for the rest of the run.
+    static void setScreenService(MessageService* service);
 };
 
 // Shorthand for the common case.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/DisplayInfo.h"
+#include "runtime/window/DisplayInfo.h"
 #include "styling/StyleSettings.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 namespace orvalis {

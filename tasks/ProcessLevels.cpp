@@ -29,6 +29,9 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
         // are known by their position and passed over.
         QSet<QString> written;
 
+        // The walk takes the project's tasks level by level, each level by start date.
+        static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID, TasksField::LEVEL,
+                                    TasksField::STARTDATE));
         table::ALT.clear(ctx);
         ALT.PROJECTID = PRO.PROJECTID;
         table::ALT.setPosition(ctx, ALT_ByProjectIdLevel, 1);

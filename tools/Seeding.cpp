@@ -721,6 +721,7 @@ Status seedSample(Context& ctx) {
         ProcessLevels(ctx, ctx.PRO.STARTDATE);
         qint32 latest = ctx.PRO.STARTDATE;
         TableObject& alt = tableObject(TableId::ALT);
+        static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID));
         alt.clear(ctx);
         ctx.ALT.PROJECTID = projectId;
         alt.setPosition(ctx, ALT_ByProjectIdLevel, 1);

@@ -5,7 +5,7 @@
 #include "data/Context.h"
 #include "runtime/DayNumber.h"
 #include "runtime/Picture.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QApplication>
@@ -29,9 +29,6 @@
 namespace orvalis {
 
 namespace {
-
-// The latest day an incoming date may name; anything else opens the picker on today.
-constexpr qint32 kLatestIncomingDay = 73000; // 9 November 2000
 
 // The day grid, in dialog units: a cell's click area is 12 by 10 from its origin, the cells lie
 // 14 apart across and 11 down, and the ring is 12 by 12, 2 up and left of the origin.
@@ -183,9 +180,11 @@ private:
 
 } // namespace
 
-Calendar::Calendar(Context& ctx, QString caption, qint32& date)
-    : WindowProcedure(ctx, QStringLiteral("Calendar"), CategoryLookup),
-      caption_(std::move(caption)), date_(date) {
+Calendar::Calendar(Context& ctx, QString caption, qint32& date) : Calendar(ctx) {
+    setTarget(std::move(caption), date);
+}
+
+Calendar::Calendar(Context& ctx) : DatePicker(ctx, QStringLiteral("Calendar"), CategoryLookup) {
     // The caller's field counts as edited from here on, even when the user cancels. Taken now:
     // once the call starts, the caller's window is disabled and its focus is gone.
     if (QWidget* current = QApplication::focusWidget())
@@ -195,12 +194,12 @@ Calendar::Calendar(Context& ctx, QString caption, qint32& date)
 // ---- opening ----
 
 void Calendar::buildWindow() {
-    selected_ = date_;
-    if (selected_ < FirstDayNumber || selected_ > kLatestIncomingDay)
+    selected_ = date();
+    if (selected_ < FirstDayNumber || selected_ > LastDayNumber)
         selected_ = todayDayNumber();
 
     QWidget* w = window();
-    w->setWindowTitle(caption_);
+    w->setWindowTitle(caption());
     QFont font = w->font();
     font.setFamily(QStringLiteral("MS Sans Serif"));
     w->setFont(font);
@@ -602,7 +601,7 @@ bool Calendar::takeEvent(QEvent* event) {
 }
 
 void Calendar::accept() {
-    date_ = selected_;
+    date() = selected_;
     result_ = 1;
     decided_ = true;
     setResponse(RequestCompleted);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/WindowProcedure.h"
+#include "components/DatePicker.h"
 
 #include <QPointer>
 #include <QString>
@@ -13,16 +13,19 @@ class QComboBox;
 
 namespace orvalis {
 
-// The date picker a form opens on a double-click in one of its date fields. The caller waits
+// The date picker a form opens on a double-click in one of its date fields. It opens on the
+// field's date when that is a date, on today when the field has none. The caller waits
 // (its window disabled) until the picker closes. On acceptance the chosen day number is written to
 // the caller's date variable; otherwise the variable keeps its value. Before the picker's window
 // opens, the control that was current in the caller's window is marked as touched (its "touched"
 // property set to true) so that the caller's form treats the field as edited even on a cancel.
-class Calendar : public WindowProcedure {
+class Calendar : public DatePicker {
     Q_OBJECT
 public:
     // `date` is the caller's variable (a day number); it must outlive the picker.
     Calendar(Context& ctx, QString caption, qint32& date);
+    // The picker as the procedure catalog makes it; the caller sets its target.
+    explicit Calendar(Context& ctx);
 
     // 1 when a date was accepted, 0 when cancelled or shut down by the program, otherwise the
     // selected day number.
@@ -61,8 +64,6 @@ private:
     QPoint cellOrigin(int cell) const;
     int cellControl(int cell) const { return firstCell_ + cell - 1; }
 
-    QString caption_;
-    qint32& date_;
     int result_ = 0;
     bool decided_ = false; // OK or Cancel has set the result
 

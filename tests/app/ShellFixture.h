@@ -9,7 +9,7 @@
 #include "data/Context.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
 #include <QCoreApplication>

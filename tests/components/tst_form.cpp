@@ -1,7 +1,7 @@
 #include "components/Form.h"
 #include "data/ErrorReporter.h"
 #include "data/RelationObject.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "support/RegisterRows.h"
 #include "support/ScriptedMessages.h"
 

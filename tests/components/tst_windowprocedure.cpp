@@ -3,7 +3,7 @@
 #include "data/ErrorReporter.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -4,7 +4,7 @@
 #include "data/RelationObject.h"
 #include "runtime/DayNumber.h"
 #include "store/CaseFold.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -64,46 +64,16 @@ QStringList registerContents(const QString& path) {
     return rows;
 }
 
-// A fresh register in a temporary directory behind a backend with fault hooks, scripted
-// message boxes, and fatal messages recorded instead of ending the test.
-struct Fixture {
-    QTemporaryDir dir;
-    test::ScriptedMessages messages;
-    QList<RecordMessage> fatal;
-    Context ctx;
-    FaultyBackend* backend = nullptr;
+// A fresh register, every table open, behind a backend with fault hooks.
+struct Fixture : test::TemporaryRegister {
+    FaultyBackend* backend;
 
-    Fixture() {
-        auto faulty = std::make_unique<FaultyBackend>();
-        backend = faulty.get();
-        theRegister().setBackend(std::move(faulty));
-        setRegisterLocation(dir.filePath("orvalis.db"));
-        ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
-        for (int t = 0; t < kTableCount; ++t)
-            if (!tableObject(TableId(t)).open(ctx))
-                qFatal("cannot open the tables");
-    }
-    ~Fixture() {
-        for (int t = 0; t < kTableCount; ++t)
-            while (tableObject(TableId(t)).isOpen(ctx))
-                tableObject(TableId(t)).close(ctx);
-        ErrorReporter::instance().setFatalHandler({});
-        theRegister().setBackend(nullptr);
-        setRegisterLocation(QString());
+    Fixture() : Fixture(new FaultyBackend) {}
+    explicit Fixture(FaultyBackend* faulty)
+        : TemporaryRegister({.backend = std::unique_ptr<store::Backend>(faulty)}), backend(faulty) {
     }
 
-    QStringList contents() { return registerContents(dir.filePath("orvalis.db")); }
-
-    void add(TableId table, std::initializer_list<store::Value> values) {
-        TableObject& t = tableObject(table);
-        t.clear(ctx);
-        int field = 0;
-        for (const auto& v : values)
-            ctx.state(table).buffer->setValue(field++, v);
-        const Status s = t.tryInsert(ctx);
-        if (!s)
-            qFatal("cannot add a record: %s", qPrintable(s.text()));
-    }
+    QStringList contents() { return registerContents(path()); }
 
     // Reads the record whose first field is `id` into the table's buffer.
     bool read(TableId table, qint64 id) {

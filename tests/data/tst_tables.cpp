@@ -1,6 +1,6 @@
 #include "data/ErrorReporter.h"
 #include "data/TableObject.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,25 +15,10 @@ using namespace orvalis;
 
 namespace {
 
-// A fresh register in a temporary directory, scripted message boxes, and fatal messages
-// recorded instead of ending the test.
-struct Fixture {
-    QTemporaryDir dir;
-    test::ScriptedMessages messages;
-    QList<RecordMessage> fatal;
-    Context ctx;
-
-    explicit Fixture(const QString& file = QStringLiteral("orvalis.db")) {
-        setRegisterLocation(dir.filePath(file));
-        ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
-    }
-    ~Fixture() {
-        for (int t = 0; t < kTableCount; ++t)
-            while (tableObject(TableId(t)).isOpen(ctx))
-                tableObject(TableId(t)).close(ctx);
-        ErrorReporter::instance().setFatalHandler({});
-        setRegisterLocation(QString());
-    }
+// A fresh register whose tables each test opens itself.
+struct Fixture : test::TemporaryRegister {
+    explicit Fixture(const QString& file = QStringLiteral("orvalis.db"))
+        : TemporaryRegister({.openTables = false, .file = file}) {}
 };
 
 QStringList projectTitles(Context& ctx, Key key) {

@@ -4,7 +4,7 @@
 #include "components/WindowProcedure.h"
 #include "data/ErrorReporter.h"
 #include "data/TableObject.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAbstractButton>

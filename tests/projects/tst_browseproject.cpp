@@ -9,6 +9,8 @@
 #include "store/Database.h"
 
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTabWidget>
 
 using namespace orvalis;
@@ -234,6 +236,53 @@ private slots:
         QCOMPARE(projectCount(), 3);
         QCOMPARE(list->text(list->highlighted(), 0), QString("New project..."));
         QCOMPARE(f.messages.titles(), QStringList());
+        closeAndFinish(browse);
+    }
+
+    // Insert from a maximised browse: the form opens maximised in its place, which gives the
+    // browse its normal size again, and the list that reads its page again for that size must not
+    // put the highlighted project into the buffer the form works on.
+    void insertFromAMaximisedBrowse() {
+        RegisterFixture f;
+        addProjects({{"Harbour bridge", 73000, "Open"}, {"Canal lock", 72000, "Open"}});
+        addLeaderAndStatus();
+        ProcedureCatalog::instance().add(QStringLiteral("UpdateProject"), [](Context& c) {
+            return std::make_unique<UpdateProject>(c);
+        });
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        auto ctx = std::make_unique<Context>();
+        auto procedure = std::make_unique<BrowseProject>(*ctx);
+        BrowseProject* browse = procedure.get();
+        WindowProcedure::startOnNewContext(std::move(ctx), std::move(procedure), &area);
+        browse->subWindow()->showMaximized();
+        QCoreApplication::processEvents();
+        BrowseList* list = listOf(browse);
+        list->highlight(1);
+        const int pageMaximised = list->pageSize();
+
+        QTest::keyClick(list->view(), Qt::Key_Insert);
+        auto* added = qobject_cast<UpdateProject*>(browse->innermost());
+        QVERIFY(added);
+        QCoreApplication::processEvents();
+        QVERIFY(added->subWindow()->isMaximized());
+        QVERIFY(list->pageSize() != pageMaximised); // the list did read its page again
+        const ProjectRecord& PRO = browse->ctx().PRO;
+        QCOMPARE(PRO.PROJECTID, 3);
+        QCOMPARE(PRO.TITLE, QString("New project..."));
+        QCOMPARE(PRO.STARTDATE, todayDayNumber());
+        QCOMPARE(PRO.COMPLETIONDATE, todayDayNumber());
+        auto* title = added->controls().widget<QLineEdit>(added->controls().find("?PRO:TITLE"));
+        QCOMPARE(title->text(), QString("New project..."));
+
+        added->leaderList()->choose(0);
+        added->statusList()->choose(0);
+        added->pressOk();
+        QTRY_COMPARE(browse->innermost(), browse);
+        QCOMPARE(f.messages.titles(), QStringList());
+        QCOMPARE(projectCount(), 3);
+        QCOMPARE(list->text(list->highlighted(), 0), QString("New project..."));
         closeAndFinish(browse);
     }
 

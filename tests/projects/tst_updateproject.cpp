@@ -3,12 +3,14 @@
 #include "support/ShippedStyle.h"
 
 #include "components/BrowseList.h"
+#include "components/DatePicker.h"
 #include "components/DropList.h"
 #include "components/PictureSpinBox.h"
+#include "components/ProcedureCatalog.h"
 #include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 #include "support/ScriptedMessages.h"
@@ -34,6 +36,14 @@ class Caller : public WindowProcedure {
 public:
     explicit Caller(Context& ctx) : WindowProcedure(ctx, QStringLiteral("Caller"), 1) {}
     void buildWindow() override {}
+};
+
+// The date picker the program registers, as far as the form sees it: a window captioned as the
+// form asks.
+class StandInPicker : public DatePicker {
+public:
+    explicit StandInPicker(Context& ctx) : DatePicker(ctx, QStringLiteral("Calendar"), 5) {}
+    void buildWindow() override { window()->setWindowTitle(caption()); }
 };
 
 template <class W> W* control(WindowProcedure* p, const char* useLabel) {
@@ -109,6 +119,8 @@ private slots:
         QVERIFY(dir_.isValid());
         qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
         ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
+        ProcedureCatalog::instance().add(
+            kDatePickerName, [](Context& ctx) { return std::make_unique<StandInPicker>(ctx); });
     }
 
     // Statuses, two employees, and projects: 1 with three dated tasks; 2 without tasks; 3 with

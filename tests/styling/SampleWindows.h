@@ -3,7 +3,7 @@
 // Windows with many control kinds, built through the window engine as the window procedures build
 // theirs, for the styling tests and the pictures of the look.
 
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QCheckBox>
 #include <QComboBox>

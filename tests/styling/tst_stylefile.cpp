@@ -1,6 +1,6 @@
 #include "styling/StyleFile.h"
 
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "support/ScriptedMessages.h"
 
 #include <QDir>

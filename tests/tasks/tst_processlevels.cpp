@@ -1,9 +1,6 @@
-#include "data/ErrorReporter.h"
-#include "data/TableObject.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 #include "tasks/ProcessLevels.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -26,26 +23,7 @@ struct TaskCase {
 };
 using TaskCases = QList<TaskCase>;
 
-struct Fixture {
-    QTemporaryDir dir;
-    test::ScriptedMessages messages;
-    Context ctx;
-
-    Fixture() {
-        setRegisterLocation(path());
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) {});
-        if (!table::Tasks.open(ctx))
-            qFatal("tasks not opened");
-    }
-    ~Fixture() {
-        for (int t = 0; t < kTableCount; ++t)
-            while (tableObject(TableId(t)).isOpen(ctx))
-                tableObject(TableId(t)).close(ctx);
-        ErrorReporter::instance().setFatalHandler({});
-        setRegisterLocation(QString());
-    }
-    QString path() const { return dir.filePath(QStringLiteral("orvalis.db")); }
-
+struct Fixture : test::TemporaryRegister {
     // Stores tasks numbered from 1 in the order given, which is also their stored order.
     void store(const TaskCases& tasks) {
         qint32 id = 0;

@@ -1,11 +1,11 @@
 #include "data/RelationObject.h"
 #include "store/CaseFold.h"
+#include "support/TemporaryRegister.h"
 #include "tools/AdminCommand.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -25,9 +25,8 @@ struct Outcome {
 };
 
 // A register of its own in a temporary directory, chosen the way the program chooses it.
-struct Fixture {
-    QTemporaryDir dir;
-    Fixture() { use(QStringLiteral("orvalis.db")); }
+struct Fixture : orvalis::test::TemporaryRegister {
+    Fixture() : TemporaryRegister({.openTables = false}) { use(QStringLiteral("orvalis.db")); }
     ~Fixture() { qunsetenv("ORVALIS_DATA"); }
 
     void use(const QString& name) { qputenv("ORVALIS_DATA", dir.filePath(name).toUtf8()); }

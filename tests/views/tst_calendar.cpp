@@ -10,7 +10,7 @@
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
 #include "runtime/Picture.h"
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 
 #include <QComboBox>
@@ -132,7 +132,7 @@ private slots:
 
     void cleanup() { closeCaller(); }
 
-    // Opening on the field's date (today when it is out of range), moving, and accepting.
+    // Opening on the field's date (today when it has none), moving, and accepting.
     void navigation_data() {
         QTest::addColumn<qint32>("start");
         QTest::addColumn<QStringList>("clicks");
@@ -142,7 +142,9 @@ private slots:
         QTest::newRow("below the first date opens on today") << 3 << QStringList() << today;
         QTest::newRow("the first date is kept") << 4 << QStringList() << 4;
         QTest::newRow("9 Nov 2000 is kept") << 73000 << QStringList() << 73000;
-        QTest::newRow("after 9 Nov 2000 opens on today") << 73001 << QStringList() << today;
+        QTest::newRow("after 9 Nov 2000 is kept") << 73001 << QStringList() << 73001;
+        QTest::newRow("a 2026 date is kept") << day(2026, 3, 2) << QStringList() << day(2026, 3, 2);
+        QTest::newRow("the last date is kept") << LastDayNumber << QStringList() << LastDayNumber;
         QTest::newRow("moving past 9 Nov 2000 is fine")
             << 73000 << QStringList{"?NEXTDAY"} << 73001;
         QTest::newRow("31 Jan, next month, common year")

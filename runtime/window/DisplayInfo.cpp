@@ -1,4 +1,4 @@
-#include "runtime/DisplayInfo.h"
+#include "runtime/window/DisplayInfo.h"
 
 #include <QGuiApplication>
 #include <QScreen>

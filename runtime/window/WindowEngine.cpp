@@ -1,4 +1,4 @@
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,7 +1,7 @@
 // Showing a control's recorded look on its Qt widget: palettes for colours, a backdrop widget for
 // wallpapers, a scaled pixmap for pictures, and tab bars painted in their tabs' colours.
 
-#include "runtime/WindowEngine.h"
+#include "runtime/window/WindowEngine.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #include "runtime/IniFile.h"
-#include "runtime/WindowPlacement.h"
+#include "runtime/window/WindowPlacement.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "runtime/WindowPlacement.h"
+#include "runtime/window/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>

@@ -1,0 +1,351 @@
+// The keyboard and the safety of typed changes across the kinds of window the program has: the
+// project form, the status browse and selection list, the date picker and the About window, as
+// the program registers them.
+
+#include "ShellFixture.h"
+#include "support/RegisterRows.h"
+#include "support/ScriptedMessages.h"
+
+#include "app/Procedures.h"
+#include "components/BrowseList.h"
+#include "components/DatePicker.h"
+#include "data/ErrorReporter.h"
+#include "data/TableObject.h"
+#include "projects/BrowseProject.h"
+#include "projects/UpdateProject.h"
+#include "runtime/DayNumber.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+using namespace orvalis;
+
+namespace {
+
+// Holds the project table open with a project read, as the project browse does, and calls.
+class Caller : public WindowProcedure {
+public:
+    explicit Caller(Context& ctx) : WindowProcedure(ctx, QStringLiteral("Caller"), 1) {}
+    void buildWindow() override {}
+};
+
+QString storedTitle(qint64 id) {
+    Context c;
+    table::Project.open(c);
+    c.PRO.PROJECTID = qint32(id);
+    const bool found = table::Project.fetch(c, PRO_ByProjectId).ok();
+    table::Project.close(c);
+    return found ? c.PRO.TITLE : QString();
+}
+
+template <class W> W* control(WindowProcedure* p, const char* useLabel) {
+    return p->controls().widget<W>(p->controls().find(QString::fromLatin1(useLabel)));
+}
+
+} // namespace
+
+class TestWindowKeys : public QObject {
+    Q_OBJECT
+private:
+    test::PrivateHome home_;
+    std::unique_ptr<test::ScriptedMessages> messages_;
+    std::unique_ptr<Context> ctx_;
+    std::unique_ptr<Caller> caller_;
+    int outcome_ = 0;
+
+    // Opens a window of `kind` with its first control focused, as the user meets it.
+    QPointer<WindowProcedure> open(const QString& kind) {
+        outcome_ = 0;
+        std::unique_ptr<WindowProcedure> p;
+        int request = NoRequest;
+        if (kind == "form") {
+            ctx_->PRO.PROJECTID = 1;
+            if (!table::Project.fetch(*ctx_, PRO_ByProjectId).ok())
+                return nullptr;
+            p = ProcedureCatalog::instance().make("UpdateProject", *ctx_);
+            request = ChangeRecord;
+        } else if (kind == "browse") {
+            p = ProcedureCatalog::instance().make("BrowseStatus", *ctx_);
+        } else if (kind == "selection list") {
+            p = ProcedureCatalog::instance().make("SelectStatus", *ctx_);
+            request = SelectRecord;
+        } else if (kind == "picker") {
+            static qint32 date = 0;
+            date = *dayNumber(2026, 3, 2);
+            p = makeDatePicker(*ctx_, "Select start date", date);
+        } else if (kind == "About") {
+            p = ProcedureCatalog::instance().make("AboutOrvalis", *ctx_);
+        }
+        if (!p)
+            return nullptr;
+        QPointer<WindowProcedure> opened = p.get();
+        caller_->call(std::move(p), request, [this](int r) { outcome_ = r; });
+        if (opened && opened->window())
+            opened->window()->activateWindow();
+        return opened;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(home_.isValid());
+        setRegisterLocation(home_.path() + "/register.db");
+        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
+        registerProcedures();
+    }
+
+    void init() {
+        static int n = 0;
+        home_.forget();
+        setRegisterLocation(home_.path() + QString("/register%1.db").arg(++n));
+        messages_ = std::make_unique<test::ScriptedMessages>();
+        test::addRow(TableId::Status, {QStringLiteral("Open")});
+        test::addRow(TableId::Status, {QStringLiteral("Closed")});
+        test::addRow(TableId::Employee, {qint64(7)});
+        test::addRow(TableId::Project, {qint64(1), QStringLiteral("Bridge"), qint64(7), qint64(0),
+                                        qint64(0), QStringLiteral("Open")});
+        ctx_ = std::make_unique<Context>();
+        caller_ = std::make_unique<Caller>(*ctx_);
+        QVERIFY(table::Project.open(*ctx_));
+    }
+
+    void cleanup() {
+        messages_->answers = {ButtonNo, ButtonNo, ButtonNo};
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(ctx_->state(TableId::Project).openCount, 1);
+        table::Project.close(*ctx_);
+        caller_.reset();
+        ctx_.reset();
+        messages_.reset();
+    }
+
+    // Enter presses the default button, Esc cancels or closes, Tab moves on, Ctrl+Tab and its
+    // kin step through a sheet's tabs; the key goes to the control that has the focus.
+    void keys_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("focus"); // use label; empty: as the window opened
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected"); // closed:<outcome>, focus:<use label>, tab:<index>
+        const int none = Qt::NoModifier, ctrl = Qt::ControlModifier,
+                  ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("form, Enter in a field saves")
+            << "form"
+            << "?PRO:TITLE" << int(Qt::Key_Return) << none << "closed:1";
+        QTest::newRow("form, Enter on Cancel cancels")
+            << "form"
+            << "?CANCEL" << int(Qt::Key_Return) << none << "closed:2";
+        QTest::newRow("form, Enter in the memo is a new line")
+            << "form"
+            << "?PRO:DESCRIPTION" << int(Qt::Key_Return) << none << "focus:?PRO:DESCRIPTION";
+        QTest::newRow("form, Esc cancels")
+            << "form"
+            << "?PRO:TITLE" << int(Qt::Key_Escape) << none << "closed:2";
+        QTest::newRow("form, Tab to the next control")
+            << "form"
+            << "?PRO:TITLE" << int(Qt::Key_Tab) << none << "focus:?EMP:LASTNAME";
+        QTest::newRow("form, Shift+Tab back") << "form"
+                                              << "?EMP:LASTNAME" << int(Qt::Key_Backtab)
+                                              << int(Qt::ShiftModifier) << "focus:?PRO:TITLE";
+        QTest::newRow("form, Ctrl+Tab") << "form"
+                                        << "?PRO:TITLE" << int(Qt::Key_Tab) << ctrl << "tab:1";
+        QTest::newRow("form, Ctrl+PgDn in a date field")
+            << "form"
+            << "?PRO:STARTDATE" << int(Qt::Key_PageDown) << ctrl << "tab:1";
+        QTest::newRow("form, Ctrl+Shift+Tab wraps round")
+            << "form"
+            << "?PRO:TITLE" << int(Qt::Key_Backtab) << ctrlShift << "tab:2";
+        QTest::newRow("form, Ctrl+PgUp") << "form"
+                                         << "?PRO:TITLE" << int(Qt::Key_PageUp) << ctrl << "tab:2";
+        QTest::newRow("browse, Esc closes") << "browse"
+                                            << "" << int(Qt::Key_Escape) << none << "closed:2";
+        QTest::newRow("selection list, Esc selects nothing")
+            << "selection list"
+            << "" << int(Qt::Key_Escape) << none << "closed:2";
+        QTest::newRow("picker, Esc closes") << "picker"
+                                            << "" << int(Qt::Key_Escape) << none << "closed:2";
+        QTest::newRow("picker, Enter accepts") << "picker"
+                                               << "" << int(Qt::Key_Return) << none << "closed:1";
+        QTest::newRow("About, Esc closes") << "About"
+                                           << "" << int(Qt::Key_Escape) << none << "closed:2";
+    }
+    void keys() {
+        QFETCH(QString, kind);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        QPointer<WindowProcedure> p = open(kind);
+        QVERIFY(p && p->isOpen());
+        QVERIFY(QTest::qWaitForWindowActive(p->window()));
+        if (!focus.isEmpty()) {
+            QWidget* target = p->controls().widget(p->controls().find(focus));
+            QVERIFY(target);
+            target->setFocus(Qt::OtherFocusReason);
+        }
+        QWidget* receiver = QApplication::focusWidget() ? QApplication::focusWidget() : p->window();
+        QTest::keyClick(receiver, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        const QString what = expected.section(':', 0, 0);
+        const QString value = expected.section(':', 1);
+        if (what == "closed") {
+            QTRY_VERIFY(!p || !p->isOpen());
+            QTRY_COMPARE(outcome_, value.toInt());
+        } else if (what == "focus") {
+            QVERIFY(p->isOpen());
+            QCOMPARE(QApplication::focusWidget()->objectName() == value ||
+                         (QApplication::focusWidget()->parentWidget() &&
+                          QApplication::focusWidget()->parentWidget()->objectName() == value),
+                     true);
+        } else {
+            QVERIFY(p->isOpen());
+            QCOMPARE(control<QTabWidget>(p, "?CURRENTTAB")->currentIndex(), value.toInt());
+        }
+        QVERIFY(messages_->shown.isEmpty());
+    }
+
+    // Closing a form by its close box with a typed change asks "Save changes?": Yes stores it,
+    // No drops it, Cancel keeps the form open with the typing.
+    void closingAsksToSave_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("yes") << int(ButtonYes) << false << "Bridge over the river";
+        QTest::newRow("no") << int(ButtonNo) << false << "Bridge";
+        QTest::newRow("cancel") << int(ButtonCancel) << true << "Bridge";
+    }
+    void closingAsksToSave() {
+        QFETCH(int, answer);
+        QFETCH(bool, stays);
+        QFETCH(QString, stored);
+        QPointer<WindowProcedure> form = open("form");
+        QVERIFY(form && form->isOpen());
+        auto* title = control<QLineEdit>(form, "?PRO:TITLE");
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClicks(title, "Bridge over the river");
+        messages_->answers = {MessageButton(answer)};
+        form->window()->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(messages_->titles(), QStringList{"Change a project record..."});
+        QCOMPARE(messages_->shown.first().text, QString("Save changes?"));
+        QCOMPARE(form && form->isOpen(), stays);
+        if (stays)
+            QCOMPARE(title->text(), QString("Bridge over the river"));
+        QCOMPARE(storedTitle(1), stored);
+        // Closing without changes asks nothing.
+        messages_->shown.clear();
+        QPointer<WindowProcedure> again = stays ? form : open("form");
+        if (stays) {
+            messages_->answers = {ButtonNo};
+            again->window()->close();
+            QTRY_VERIFY(!again);
+            again = open("form");
+        }
+        messages_->shown.clear();
+        again->window()->close();
+        QTRY_VERIFY(!again || !again->isOpen());
+        QVERIFY(messages_->shown.isEmpty());
+    }
+
+    // File > Exit with a form holding typed changes asks the same question; Cancel keeps the
+    // program and the form open.
+    void exitAsksToSave_data() { closingAsksToSave_data(); }
+    void exitAsksToSave() {
+        QFETCH(int, answer);
+        QFETCH(bool, stays);
+        QFETCH(QString, stored);
+        QPointer<Main> frame = test::openFrame();
+        QVERIFY(frame);
+        frame->choose(Main::BrowseProjects);
+        auto* browse = dynamic_cast<BrowseProject*>(
+            WindowProcedure::of(frame->frame()->findChild<QMdiArea*>()->activeSubWindow()));
+        QVERIFY(browse);
+        QTRY_VERIFY(browse->browse()->rows() > 0);
+        browse->browse()->takeAccepted(ToolChange);
+        QPointer<WindowProcedure> form = browse->innermost();
+        QVERIFY(form && form != browse);
+        auto* title = control<QLineEdit>(form, "?PRO:TITLE");
+        title->selectAll();
+        QTest::keyClicks(title, "Bridge over the river");
+        messages_->answers = {MessageButton(answer)};
+        frame->choose(Main::Exit);
+        QCoreApplication::processEvents();
+        QVERIFY(messages_->titles().contains("Change a project record..."));
+        QCOMPARE(form && form->isOpen(), stays);
+        QCOMPARE(frame && frame->isOpen(), stays);
+        QCOMPARE(storedTitle(1), stored);
+        messages_->answers = {ButtonNo};
+        test::closeFrame(frame);
+    }
+
+    // A form called from a browse in the frame opens beside it, wholly inside the frame.
+    void formOpensBesideItsCaller() {
+        QPointer<Main> frame = test::openFrame();
+        QVERIFY(frame);
+        frame->frame()->resize(900, 640);
+        frame->choose(Main::BrowseProjects);
+        auto* area = frame->frame()->findChild<QMdiArea*>();
+        auto* browse = dynamic_cast<BrowseProject*>(WindowProcedure::of(area->activeSubWindow()));
+        QVERIFY(browse);
+        browse->subWindow()->move(area->viewport()->width() - 120, 40);
+        QTRY_VERIFY(browse->browse()->rows() > 0);
+        browse->browse()->takeAccepted(ToolChange);
+        QPointer<WindowProcedure> form = browse->innermost();
+        QVERIFY(form && form != browse && form->subWindow());
+        const QRect placed = form->subWindow()->geometry();
+        QVERIFY(area->viewport()->rect().contains(placed));
+        QVERIFY(placed.top() > browse->subWindow()->y());
+        messages_->answers = {ButtonNo};
+        test::closeFrame(frame);
+    }
+
+    // Every control of a declared form is found by name: a field by its prompt, a button by its
+    // text, the list by the window's title; a tip is the description.
+    void accessibleNames_data() {
+        QTest::addColumn<QString>("useLabel");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("entry") << "?PRO:TITLE"
+                               << "Title"
+                               << "";
+        QTest::newRow("drop-down list") << "?EMP:LASTNAME"
+                                        << "Project leader"
+                                        << "Last Name";
+        QTest::newRow("date") << "?PRO:STARTDATE"
+                              << "Start date"
+                              << "Double click for calendar...";
+        QTest::newRow("date after a string") << "?PRO:COMPLETIONDATE"
+                                             << "Completion date"
+                                             << "Double click for calendar...";
+        QTest::newRow("memo on its tab") << "?PRO:DESCRIPTION"
+                                         << "Description"
+                                         << "";
+        QTest::newRow("list") << "?TASKLIST"
+                              << "Change a project record..."
+                              << "";
+        QTest::newRow("button") << "?OK"
+                                << "OK"
+                                << "";
+    }
+    void accessibleNames() {
+        QFETCH(QString, useLabel);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        QPointer<WindowProcedure> form = open("form");
+        QVERIFY(form && form->isOpen());
+        QWidget* w = form->controls().widget(form->controls().find(useLabel));
+        QVERIFY(w);
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QCOMPARE(a->text(QAccessible::Description), description);
+    }
+};
+
+QTEST_MAIN(TestWindowKeys)
+#include "tst_windowkeys.moc"
