@@ -6,6 +6,7 @@
 #include "components/TextMatching.h"
 #include "data/Context.h"
 #include "data/ErrorReporter.h"
+#include "data/RelationObject.h"
 #include "data/TableObject.h"
 #include "runtime/IniFile.h"
 #include "runtime/Paths.h"
@@ -15,6 +16,7 @@
 #include "styling/StyleSettings.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 namespace orvalis {
 
@@ -45,6 +47,12 @@ void Program::startUp() {
                        TableId::State, TableId::Employee, TableId::Phone, TableId::ALT})
         (void)tableObject(id);
     step(QStringLiteral("table objects"));
+
+    // A copy of the program killed with a new record's form open left its reserved record.
+    if (QFileInfo::exists(theRegister().location())) {
+        Context ctx;
+        removeAbandonedReservations(ctx);
+    }
 
     textMatching() = TextMatching{.ignoreCase = true, .wholeWordsOnly = false};
     step(QStringLiteral("text matching"));

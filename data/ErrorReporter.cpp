@@ -52,6 +52,11 @@ constexpr MessageDef kMessages[] = {
     {RecordMessage::AutoIncrementError, "Auto Increment Error",
      "Attempts to automatically number this record have failed.  Error: %ErrorText. Try Again?",
      MessageKind::Question},
+    {RecordMessage::RegisterBusy, "Register Busy",
+     "Another station is writing to the register and has held %File longer than the wait "
+     "allows. Error: %ErrorText. Nothing has been saved yet: Retry tries again, Cancel goes back "
+     "to the window.",
+     MessageKind::Retry},
 };
 
 const MessageDef& definition(RecordMessage number) {
@@ -126,8 +131,13 @@ MessageButton ErrorReporter::report(RecordMessage number, const MessageFill& fil
     Message message;
     message.title = title(number);
     message.text = text(number, fill);
+    if (!fill.missing.isEmpty())
+        message.detail =
+            QStringLiteral("%1 is not in the %2 file.\n").arg(fill.missing, fill.message);
     if (!procedureName_.isEmpty())
-        message.detail = QStringLiteral("Procedure: %1").arg(procedureName_);
+        message.detail += QStringLiteral("Procedure: %1").arg(procedureName_);
+    if (message.detail.endsWith(u'\n'))
+        message.detail.chop(1);
     switch (def.kind) {
     case MessageKind::Notice:
         message.icon = MessageIcon::Warning;
@@ -140,6 +150,11 @@ MessageButton ErrorReporter::report(RecordMessage number, const MessageFill& fil
         message.buttons = ButtonYes | ButtonNo;
         message.defaultButton = ButtonYes;
         break;
+    case MessageKind::Retry:
+        message.icon = MessageIcon::Warning;
+        message.buttons = ButtonRetry | ButtonCancel;
+        message.defaultButton = ButtonRetry;
+        break;
     }
     const MessageButton answer = MessageService::current().show(message);
     if (def.kind == MessageKind::Fatal) {
@@ -151,6 +166,8 @@ MessageButton ErrorReporter::report(RecordMessage number, const MessageFill& fil
     }
     if (def.kind == MessageKind::Question)
         return answer == ButtonYes ? ButtonYes : ButtonNo;
+    if (def.kind == MessageKind::Retry)
+        return answer == ButtonRetry ? ButtonRetry : ButtonCancel;
     return ButtonOk;
 }
 

@@ -24,9 +24,12 @@ enum class RecordMessage {
     RIDeleteError = 30,
     RIUpdateError = 31,
     AutoIncrementError = 32,
+    // Ours: another station holds the register's write lock longer than the lock wait.
+    RegisterBusy = 90,
 };
 
-enum class MessageKind { Notice, Fatal, Question };
+// Notice: OK; Fatal: OK, then the program ends; Question: Yes / No; Retry: Retry / Cancel.
+enum class MessageKind { Notice, Fatal, Question, Retry };
 
 // What fills the placeholders %File, %Field, %Message and %ErrorText of a message's text.
 struct MessageFill {
@@ -34,6 +37,9 @@ struct MessageFill {
     QString field;
     QString message;
     QString errorText;
+    // Field contents error: the value that was not found, named in the message's detail so that
+    // a record left with a code that has since been deleted says which one.
+    QString missing;
 };
 
 // Shows the numbered record-layer messages through the message service, naming the window
@@ -48,7 +54,8 @@ public:
     void setProcedureName(const QString& name) { procedureName_ = name; }
     const QString& procedureName() const { return procedureName_; }
 
-    // Shows the message. A question returns ButtonYes or ButtonNo; a notice returns ButtonOk.
+    // Shows the message. A question returns ButtonYes or ButtonNo, a retry ButtonRetry or
+    // ButtonCancel; a notice returns ButtonOk.
     // A fatal message calls the fatal handler after the user has closed it; the default handler
     // ends the process at once. Returns ButtonOk if the handler returns (tests).
     MessageButton report(RecordMessage number, const MessageFill& fill = {});

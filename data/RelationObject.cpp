@@ -121,6 +121,28 @@ Status failed(const QString& why) {
     return Status(ErrorKind::Failed, why);
 }
 
+// A looked-up value as the field-contents message names it.
+QString missingValue(const store::Value& value) {
+    if (const QString* text = std::get_if<QString>(&value))
+        return text->trimmed().isEmpty() ? QStringLiteral("A blank value")
+                                         : QStringLiteral("\"%1\"").arg(text->trimmed());
+    const qint64 n = store::toInteger(value);
+    return n == 0 ? QStringLiteral("The number 0") : QStringLiteral("The number %1").arg(n);
+}
+
+// Runs `write` in a transaction of the register: committed when it succeeds, rolled back when it
+// fails. Inside another transaction it is a save point of that one.
+template <class F> Status inTransaction(F&& write) {
+    store::Database& db = theRegister();
+    if (Status began = db.begin(); !began)
+        return began;
+    Status done = write();
+    if (done)
+        return db.commit();
+    db.rollback().ok();
+    return done;
+}
+
 } // namespace
 
 // A transaction begun by an operation, or none when the register cannot take part in them.
@@ -187,18 +209,29 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
     frame.db = &table_.storeTable().database();
     if (!usesTransactions_)
         return true;
-    const Status began = frame.db->begin();
-    if (began) {
-        frame.began = true;
-        return true;
+    for (;;) {
+        const Status began = frame.db->begin();
+        if (began) {
+            frame.began = true;
+            return true;
+        }
+        if (began.is(ErrorKind::NoTransactions)) {
+            usesTransactions_ = false;
+            return true;
+        }
+        if (!began.is(ErrorKind::Locked)) {
+            ErrorReporter::instance().report(
+                RecordMessage::TransactionCancelled,
+                {.file = table_.messageName(), .errorText = began.text()});
+            return false;
+        }
+        // Another station is busy writing: an ordinary failure the user may retry. Nothing
+        // has been written, and the window keeps what was typed.
+        if (ErrorReporter::instance().report(
+                RecordMessage::RegisterBusy,
+                {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+            return false;
     }
-    if (began.is(ErrorKind::NoTransactions)) {
-        usesTransactions_ = false;
-        return true;
-    }
-    ErrorReporter::instance().report(RecordMessage::TransactionCancelled,
-                                     {.file = table_.messageName(), .errorText = began.text()});
-    return false;
 }
 
 store::Result<std::vector<QString>> RelationObject::children(Context& ctx,
@@ -417,6 +450,18 @@ Status RelationObject::remove(Context& ctx) {
 }
 
 Status RelationObject::beginInsert(Context& ctx) {
+    primeInsert(ctx);
+    const auto& keys = table_.def().keys;
+    const auto numbered =
+        std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
+    if (numbered == keys.end())
+        return {};
+    if (refuseReadOnly(TableObject::Write::Insert))
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
+    return autoNumber(ctx, int(numbered - keys.begin()));
+}
+
+void RelationObject::primeInsert(Context& ctx) {
     if (!ctx.reservedPosition(id()).isEmpty())
         cancelInsert(ctx);
     table_.clear(ctx);
@@ -428,14 +473,6 @@ Status RelationObject::beginInsert(Context& ctx) {
         ctx.EMP.MARITALSTATUS = QStringLiteral("S");
         ctx.EMP.DATEHIRED = today;
     }
-    const auto& keys = table_.def().keys;
-    const auto numbered =
-        std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
-    if (numbered == keys.end())
-        return {};
-    if (refuseReadOnly(TableObject::Write::Insert))
-        return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
-    return autoNumber(ctx, int(numbered - keys.begin()));
 }
 
 // Reserves the next number of key `key` by storing the buffer under it at once. Another
@@ -449,15 +486,36 @@ Status RelationObject::autoNumber(Context& ctx, int key) {
             const store::Snapshot saved = table_.save(ctx);
             table_.setOrder(ctx, Key{id(), key});
             const Status last = table_.previous(ctx);
+            // Numbers start at 1 and never pass the largest the field holds: no number is
+            // negative, and none wraps around.
             const qint64 number =
-                last ? store::toInteger(state.cursor.image.at(std::size_t(field))) + 1 : 1;
+                last ? std::max<qint64>(
+                           store::toInteger(state.cursor.image.at(std::size_t(field))) + 1, 1)
+                     : 1;
             table_.restore(ctx, saved);
             if (!last && !last.is(ErrorKind::EndOfFile)) {
                 attempt = last;
                 continue;
             }
+            const store::FieldDef& def = table_.def().fields.at(std::size_t(field));
+            if (!store::fitsField(def, number)) {
+                const Status full(ErrorKind::Failed,
+                                  QStringLiteral("the %1 numbers have reached %2, the largest "
+                                                 "there is; no further record can be numbered")
+                                      .arg(table_.def().fieldLabel(field))
+                                      .arg(number - 1));
+                table_.reportWriteFailure(TableObject::Write::Insert, full);
+                return full;
+            }
             state.buffer->setValue(field, number);
-            attempt = table_.tryInsert(ctx);
+            // The reservation is noted with the record, so a copy that ends before completing
+            // or cancelling it leaves a note by which the record is found and removed.
+            attempt = inTransaction([&] {
+                Status stored = table_.tryInsert(ctx);
+                if (stored)
+                    stored = table_.storeTable().noteReservation(state);
+                return stored;
+            });
             if (attempt) {
                 ctx.reservedPosition(id()) = table_.position(ctx);
                 return attempt;
@@ -476,9 +534,16 @@ void RelationObject::cancelInsert(Context& ctx) {
     if (reserved.isEmpty())
         return;
     store::Snapshot saved = table_.save(ctx);
-    Status removed = table_.fetchAt(ctx, reserved);
-    if (removed)
-        removed = table_.tryRemove(ctx);
+    Status removed = inTransaction([&] {
+        Status gone = table_.fetchAt(ctx, reserved);
+        if (gone)
+            gone = table_.tryRemove(ctx);
+        if (gone || gone.is(ErrorKind::NotFound))
+            if (Status dropped = table_.storeTable().dropReservation(reserved.toLongLong());
+                !dropped)
+                return dropped;
+        return gone;
+    });
     if (!removed && !removed.is(ErrorKind::NotFound))
         table_.reportWriteFailure(TableObject::Write::Remove, removed);
     if (QString::number(saved.cursor.current) == reserved) {
@@ -508,7 +573,12 @@ Status RelationObject::insert(Context& ctx) {
         store::Record& buffer = *ctx.state(id()).buffer;
         for (std::size_t i = 0; i < saved.buffer.size(); ++i)
             buffer.setValue(int(i), saved.buffer[i]);
-        stored = table_.tryUpdate(ctx);
+        stored = inTransaction([&] {
+            Status written = table_.tryUpdate(ctx);
+            if (written)
+                written = table_.storeTable().dropReservation(reserved.toLongLong());
+            return written;
+        });
     }
     if (!stored) {
         table_.restore(ctx, saved);
@@ -541,7 +611,8 @@ int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
             ErrorReporter::instance().report(RecordMessage::FieldContentsError,
                                              {.file = table_.messageName(),
                                               .field = QString::fromLatin1(check.fieldText),
-                                              .message = QString::fromLatin1(check.fileText)});
+                                              .message = QString::fromLatin1(check.fileText),
+                                              .missing = missingValue(value)});
         return field;
     }
     return 0;
@@ -553,6 +624,36 @@ int RelationObject::validateRecord(Context& ctx, bool showMessage) {
         if (validateField(ctx, field, showMessage) != 0)
             return field;
     return 0;
+}
+
+int removeAbandonedReservations(Context& ctx) {
+    if (!theRegister().ensureOpen() || theRegister().isReadOnly())
+        return 0;
+    const auto abandoned = theRegister().backend().abandonedReservations();
+    if (!abandoned)
+        return 0;
+    int removed = 0;
+    for (const store::Reservation& r : abandoned.value()) {
+        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Employee}) {
+            TableObject& t = tableObject(id);
+            if (t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
+                continue;
+            const store::Snapshot saved = t.save(ctx);
+            const Status done = inTransaction([&] {
+                Status gone = t.fetchAt(ctx, QString::number(r.row));
+                if (gone)
+                    gone = t.tryRemove(ctx);
+                if (gone || gone.is(ErrorKind::NotFound))
+                    return t.storeTable().dropReservation(r.row);
+                return gone;
+            });
+            t.restore(ctx, saved);
+            t.close(ctx);
+            if (done)
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 // Made after the table objects, in the same order; the alias's relations are its own.

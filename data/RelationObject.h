@@ -54,7 +54,10 @@ struct RelationEntry {
 //
 // A change or a delete runs in one transaction of the register, its cascades included. If the
 // register reports that it cannot take part in transactions, this relation object works
-// without them from then on; any other failure to begin one is fatal ("Transaction cancelled").
+// without them from then on. When another station holds the register longer than the lock wait,
+// the user is asked to retry or cancel ("Register Busy"; cancelling fails the operation and
+// leaves the buffer as it was); any other failure to begin one is fatal ("Transaction
+// cancelled").
 class RelationObject {
 public:
     RelationObject(TableObject& table, std::vector<RelationEntry> entries);
@@ -78,6 +81,9 @@ public:
     // question: yes starts three more, no fails. A reservation this context still held for the
     // table is cancelled first.
     store::Status beginInsert(Context& ctx);
+    // What beginInsert does short of numbering: the cleared buffer with the dictionary's
+    // defaults, nothing stored. For a caller that brings its own number (a batch import).
+    void primeInsert(Context& ctx);
     // Deletes the record that beginInsert reserved, if any.
     void cancelInsert(Context& ctx);
     // Checks the record's fields, then stores it: over the reserved record if beginInsert made
@@ -127,5 +133,11 @@ extern RelationObject ALT; // the alias's own relations over the tasks file
 
 // The relation object of a table.
 RelationObject& relationObject(TableId table);
+
+// Removes the records that copies of the program no longer running stored to reserve automatic
+// numbers and never completed or cancelled (a copy that was killed with a form open). Opens the
+// register if it can, quietly; one that cannot be written is left alone. Returns how many
+// records it removed.
+int removeAbandonedReservations(Context& ctx);
 
 } // namespace orvalis

@@ -1,6 +1,7 @@
 #include "data/TableObject.h"
 
 #include "data/ErrorReporter.h"
+#include "runtime/MessageService.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -16,8 +17,14 @@ bool TableObject::open(Context& ctx) {
     const store::Result<OpenState> opened = table_.open(ctx.state(id_));
     MessageFill fill{.file = messageName()};
     if (opened) {
-        if (opened.value() == OpenState::ReadOnly)
+        // A register that cannot be written is one notice, for the first table opened.
+        if (table_.database().takeReadOnlyNotice())
             ErrorReporter::instance().report(RecordMessage::AccessDenied, fill);
+        if (opened.value() == OpenState::Recreated)
+            showMessage(QStringLiteral("The register %1 had no %2 table. An empty one has been "
+                                       "made; any records it held are not in this register.")
+                            .arg(table_.database().location(), messageName()),
+                        QStringLiteral("Table Created"), MessageIcon::Warning);
         return true;
     }
     fill.errorText = opened.error().text;
@@ -52,6 +59,9 @@ template <class Read> store::Status TableObject::reading(Read&& read) {
         return status;
     MessageFill fill{.file = messageName()};
     ErrorReporter::instance().report(RecordMessage::InvalidKey, fill);
+    // A register open for reading is never rewritten; repairing it is asked for explicitly.
+    if (table_.isReadOnly())
+        return status;
     const store::Status rebuilt = table_.rebuildKeys();
     if (!rebuilt) {
         fill.errorText = rebuilt.text();

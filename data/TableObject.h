@@ -37,6 +37,8 @@ public:
     void clear(Context& ctx) const { table_.clear(ctx.state(id_)); }
 
     void setOrder(Context& ctx, Key key) const;
+    // Every record once in the order they were stored, those that every key leaves out included.
+    void setStoredOrder(Context& ctx) const { table_.setStoredOrder(ctx.state(id_)); }
     void setPosition(Context& ctx, Key key, int components = -1) const;
     store::Status setPositionAt(Context& ctx, Key key, QStringView position);
     // EndOfFile past the end of the order.
@@ -46,6 +48,11 @@ public:
     store::Status fetch(Context& ctx, Key key);
     store::Status fetchAt(Context& ctx, QStringView position);
     QString position(const Context& ctx) const { return table_.position(ctx.state(id_)); }
+    // The fields of the record read last that the store could not read as their type (they read
+    // as empty in the buffer).
+    const std::vector<store::Unreadable>& unreadable(const Context& ctx) const {
+        return table_.unreadable(ctx.state(id_));
+    }
 
     // Writes that report their failure ("Duplicate Key Error", "Record Insert Error", "Record
     // was not updated", "Record was not deleted") before returning it.

@@ -6,10 +6,19 @@
 
 namespace orvalis::store {
 
+// A field whose stored value the store cannot read as the field's type (a text in a number
+// field, a fraction, a number beyond the field's range, binary data, text that is not UTF-8).
+// The record carries the field's empty value in its place.
+struct Unreadable {
+    int field = 0;
+    QString stored; // what is stored, described for a person: "the text \"thirty\""
+};
+
 // A stored record: its row number (the record's position) and its field values in field order.
 struct Row {
     qint64 id = 0;
     Values values;
+    std::vector<Unreadable> unreadable; // empty for a sound record
 };
 
 // Where an ordered read starts, relative to the key values (and row number) it is given.
@@ -24,7 +33,21 @@ enum class Seek {
     UpToValues, // the last record whose leading components are <= the values given
 };
 
-enum class OpenState { Opened, Created, ReadOnly };
+// A record stored only to hold an automatic number while a form is filled in, noted with the copy
+// of the program (host and process) that holds it.
+struct Reservation {
+    QString table; // physical name
+    qint64 row = 0;
+    QString host;
+    qint64 process = 0;
+};
+
+enum class OpenState {
+    Opened,
+    Created,   // a new register was made
+    ReadOnly,  // the register could only be opened for reading
+    Recreated, // the table was missing from a register that held others, and was made empty
+};
 
 // The engine under the store: one connection to one register holding every table. A backend
 // serves one thread. Values given and returned are in stored form (see storedValue). Every read
@@ -37,13 +60,22 @@ public:
     // cannot be written is opened for reading (ReadOnly). Failures: CannotCreate, NotADatabase,
     // Failed. Never writes to a file that is not a register.
     virtual Result<OpenState> open(const QString& location) = 0;
+    // Opens an existing register for reading only: nothing is created or written, not even a
+    // missing table or key (NotFound when there is no register, NotADatabase for an empty
+    // file). Answers ReadOnly.
+    virtual Result<OpenState> openForReading(const QString& location) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual bool isReadOnly() const = 0;
 
     // Makes the table and its keys known and creates whatever of them is missing. Returns the
     // handle the other calls take. Failures: CannotCreate (also when read-only), Failed.
+    // A missing column is added empty; a unique key that cannot be made because records already
+    // repeat its value fails with DuplicateKey naming the key. Read-only, nothing is made: a
+    // missing table or column fails, a missing key is done without.
     virtual Result<int> attach(const TableDef& def) = 0;
+    // Whether attach made the table in a register that already held others (it had been lost).
+    virtual bool tableCreated(int) const { return false; }
     // Rebuilds every key of the table. Failure: RebuildFailed. Inside a transaction only keys
     // whose pages can still be read are rebuilt.
     virtual Status rebuildKeys(int table) = 0;
@@ -56,6 +88,9 @@ public:
     virtual Result<Row> fetch(int table, int key, const Values& keyValues) = 0;
     // The record at row `row`; NotFound when there is none.
     virtual Result<Row> read(int table, qint64 row) = 0;
+    // The first record stored at a row after `row`, keys or no keys (a record that every key
+    // leaves out included); EndOfFile when there is none.
+    virtual Result<Row> readNext(int table, qint64 row) = 0;
 
     // Stores a new record; DuplicateKey names the unique key it would break.
     virtual Result<qint64> insert(int table, const Values& values) = 0;
@@ -78,6 +113,17 @@ public:
     // begins. A hint: an engine may do nothing, as the default does.
     virtual void beginReads() {}
     virtual void endReads() {}
+
+    // Reservations of automatic numbers: noted when a number is reserved and dropped when the
+    // record is completed or given up, each in the transaction of that write, so that a copy of
+    // the program that ends without either leaves a note behind. abandonedReservations lists
+    // the notes of copies on this host that are no longer running. An engine that keeps no
+    // notes has none.
+    virtual Status noteReservation(int, qint64) { return {}; }
+    virtual Status dropReservation(const QString&, qint64) { return {}; }
+    virtual Result<std::vector<Reservation>> abandonedReservations() {
+        return std::vector<Reservation>{};
+    }
 };
 
 } // namespace orvalis::store

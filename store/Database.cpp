@@ -11,10 +11,15 @@ Database::~Database() = default;
 
 Result<OpenState> Database::ensureOpen() {
     if (backend_->isOpen())
-        return backend_->isReadOnly() ? OpenState::ReadOnly : OpenState::Opened;
-    Result<OpenState> opened = backend_->open(location_);
-    if (opened)
-        ++generation_;
+        return backend_->isReadOnly() && !readOnlyWanted_ ? OpenState::ReadOnly : OpenState::Opened;
+    Result<OpenState> opened =
+        readOnlyWanted_ ? backend_->openForReading(location_) : backend_->open(location_);
+    if (!opened)
+        return opened;
+    ++generation_;
+    if (readOnlyWanted_)
+        return OpenState::Opened;
+    readOnlyNoticeDue_ = opened.value() == OpenState::ReadOnly;
     return opened;
 }
 

@@ -23,8 +23,20 @@ public:
     void setLocation(const QString& location) { location_ = location; }
     const QString& location() const { return location_; }
 
+    // Opens the register only for reading from the next open on: nothing is created or written
+    // (a missing register fails), and opening it answers Opened, as asked for.
+    void setReadOnly(bool readOnly) { readOnlyWanted_ = readOnly; }
+    bool readOnlyWanted() const { return readOnlyWanted_; }
+
     // Opens the register unless it is open. Returns how it was opened (Opened if it already was).
     Result<OpenState> ensureOpen();
+    // True the first time it is asked after the register was opened read-only without having
+    // asked for it, so that the user is told once, not once per table.
+    bool takeReadOnlyNotice() {
+        const bool tell = readOnlyNoticeDue_;
+        readOnlyNoticeDue_ = false;
+        return tell;
+    }
     // Closes the register; every table attaches again at its next open.
     void close();
     bool isOpen() const { return backend_->isOpen(); }
@@ -52,6 +64,8 @@ private:
     QString location_;
     quint64 generation_ = 0;
     quint64 recordsRead_ = 0;
+    bool readOnlyWanted_ = false;
+    bool readOnlyNoticeDue_ = false;
 };
 
 // A run of reads for the length of a scope (see Backend::beginReads).

@@ -24,6 +24,7 @@ enum class ErrorKind {
     KeyDamaged,       // a key (index) of the table is damaged; rebuilding it may help
     RebuildFailed,    // rebuilding the keys failed
     NoTransactions,   // the file cannot take part in transactions (an engine without them)
+    LaterFormat,      // the register was written by a later version of the program
     Failed,           // any other failure of the file; Error::text says what
 };
 

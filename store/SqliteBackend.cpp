@@ -5,11 +5,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <QThread>
+#include <QUrl>
 
+#include <limits>
 #include <map>
 
 #include <sqlite3.h>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace orvalis::store {
 
@@ -92,6 +99,39 @@ struct SqliteBackend::TableSql {
     std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* readNext = nullptr;
+
+    // The stored values of fields read as empty because the store could not read them, by row:
+    // a walk past such a record, or a change of it, must compare with what is really stored,
+    // or the walk would find the same record again for ever. Only such records are kept here.
+    std::map<qint64, std::vector<sqlite3_value*>> stored;
+    bool createdAfterwards = false; // made at attach in a register that had other tables
+    void rememberStored(qint64 row, std::vector<sqlite3_value*> raws) {
+        forgetStored(row);
+        if (stored.size() >= 4096)
+            forgetStored();
+        stored.emplace(row, std::move(raws));
+    }
+    void forgetStored(qint64 row) {
+        auto it = stored.find(row);
+        if (it == stored.end())
+            return;
+        for (sqlite3_value* v : it->second)
+            sqlite3_value_free(v);
+        stored.erase(it);
+    }
+    void forgetStored() {
+        while (!stored.empty())
+            forgetStored(stored.begin()->first);
+    }
+    // The stored value of `field` in `row` when it was read as `given` (its empty value).
+    sqlite3_value* storedValueOf(qint64 row, int field, const Value& given) const {
+        auto it = stored.find(row);
+        if (it == stored.end() || !isEmptyValue(given) || std::size_t(field) >= it->second.size())
+            return nullptr;
+        return it->second[std::size_t(field)];
+    }
+    ~TableSql() { forgetStored(); }
 };
 
 namespace {
@@ -177,37 +217,20 @@ sqlite3_stmt* SqliteBackend::statement(sqlite3_stmt*& slot, const QByteArray& sq
 }
 
 Result<OpenState> SqliteBackend::open(const QString& location) {
-    close();
-    location_ = location;
-    const QFileInfo info(location);
-    const bool existed = info.exists();
-    const bool hasContent = existed && info.size() > 0;
-    if (hasContent && looksTruncated(location))
-        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is shorter than its "
-                                                             "header says (a truncated copy)")};
+    return openFile(location, false);
+}
 
-    const QByteArray path = QFile::encodeName(location);
-    int rc =
-        sqlite3_open_v2(path.constData(), &db_,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString text =
-            db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(rc));
-        sqlite3_close(db_);
-        db_ = nullptr;
-        if (!existed)
-            return Error{ErrorKind::CannotCreate, text};
-        rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_close(db_);
-            db_ = nullptr;
-            return Error{ErrorKind::Failed, text};
-        }
-    }
-    readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+Result<OpenState> SqliteBackend::openForReading(const QString& location) {
+    return openFile(location, true);
+}
+
+Status SqliteBackend::prepareConnection(bool writable) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kLockWaitMs);
+    // A name in double quotes is a column, never a text: a column missing from the file must
+    // fail, not read as its own name.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     registerCaseFold(db_);
 
     // Reading the schema is the first touch of the file's content: a text file, random bytes or
@@ -220,7 +243,7 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
     waited.start();
     for (;;) {
         check = exec("SELECT count(*) FROM sqlite_schema");
-        if (check.ok() && !readOnly_)
+        if (check.ok() && writable)
             check = exec("PRAGMA journal_mode=WAL");
         if (check.ok())
             check = exec("PRAGMA synchronous=FULL");
@@ -235,11 +258,97 @@ Result<OpenState> SqliteBackend::open(const QString& location) {
             break;
         QThread::msleep(20);
     }
+    return check;
+}
+
+Result<OpenState> SqliteBackend::openFile(const QString& location, bool reading) {
+    close();
+    location_ = location;
+    const QFileInfo info(location);
+    const bool existed = info.exists();
+    const bool hasContent = existed && info.size() > 0;
+    if (reading && !existed)
+        return Error{ErrorKind::NotFound,
+                     QStringLiteral("there is no register at %1").arg(location)};
+    if (reading && !hasContent)
+        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is empty, not a register")};
+    if (hasContent && looksTruncated(location))
+        return Error{ErrorKind::NotADatabase, QStringLiteral("the file is shorter than its "
+                                                             "header says (a truncated copy)")};
+
+    const QByteArray path = QFile::encodeName(location);
+    auto openWith = [&](int flags, const QByteArray& name) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        const int rc =
+            sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const QString text = db_ ? QString::fromUtf8(sqlite3_errmsg(db_))
+                                     : QString::fromUtf8(sqlite3_errstr(rc));
+            sqlite3_close(db_);
+            db_ = nullptr;
+            return Status(ErrorKind::Failed, text);
+        }
+        return Status();
+    };
+    Status opened = reading ? openWith(SQLITE_OPEN_READONLY, path)
+                            : openWith(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, path);
+    if (!opened && !existed)
+        return Error{ErrorKind::CannotCreate, opened.text()};
+    if (!opened)
+        opened = openWith(SQLITE_OPEN_READONLY, path);
+    if (!opened)
+        return opened.error();
+    readOnly_ = reading || sqlite3_db_readonly(db_, "main") == 1;
+    Status check = prepareConnection(!readOnly_);
+    // Reading a register kept in WAL mode needs its shared-memory file; where that cannot be
+    // made (a read-only folder, a full disk) the file is still read, as it stands, without
+    // taking part in other stations' locking.
+    const bool cannotShare = check.is(ErrorKind::ReadOnly) ||
+                             (!check.ok() && check.kind() == ErrorKind::Failed && hasContent);
+    if (cannotShare) {
+        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        url.setScheme(QStringLiteral("file"));
+        url.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        opened = openWith(SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, url.toEncoded());
+        if (opened) {
+            readOnly_ = true;
+            check = prepareConnection(false);
+        } else {
+            check = opened;
+        }
+    }
+    if (check.ok()) {
+        // A register of a later format may hold what this version would spoil by writing.
+        sqlite3_stmt* version = nullptr;
+        int format = 0;
+        if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr) == SQLITE_OK &&
+            sqlite3_step(version) == SQLITE_ROW)
+            format = sqlite3_column_int(version, 0);
+        sqlite3_finalize(version);
+        if (format > kFormat)
+            check = Status(ErrorKind::LaterFormat,
+                           QStringLiteral("the register was written by a later version of the "
+                                          "program (format %1; this version knows formats up to "
+                                          "%2)")
+                               .arg(format)
+                               .arg(kFormat));
+        else if (format < kFormat && !readOnly_)
+            check =
+                exec(QByteArray("PRAGMA user_version=" + QByteArray::number(kFormat)).constData());
+        sqlite3_stmt* count = nullptr;
+        hadTables_ = false;
+        if (sqlite3_prepare_v2(db_, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'", -1,
+                               &count, nullptr) == SQLITE_OK &&
+            sqlite3_step(count) == SQLITE_ROW)
+            hadTables_ = sqlite3_column_int(count, 0) > 0;
+        sqlite3_finalize(count);
+    }
     if (!check.ok()) {
         Error error = check.error();
         if (error.kind == ErrorKind::KeyDamaged)
             error.kind = ErrorKind::NotADatabase;
-        if (error.kind != ErrorKind::NotADatabase)
+        if (error.kind != ErrorKind::NotADatabase && error.kind != ErrorKind::LaterFormat)
             error.kind = existed ? ErrorKind::Failed : ErrorKind::CannotCreate;
         close();
         return error;
@@ -259,6 +368,7 @@ void SqliteBackend::close() {
             sqlite3_finalize(stmt);
         sqlite3_finalize(table->remove);
         sqlite3_finalize(table->read);
+        sqlite3_finalize(table->readNext);
     }
     tables_.clear();
     tableByName_.clear();
@@ -285,22 +395,9 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
             return s;
     } else {
         // A register written by an older build may lack fields added since; they start empty.
-        sqlite3_stmt* info = nullptr;
-        const QByteArray sql = "SELECT name FROM pragma_table_info(?1)";
-        if (sqlite3_prepare_v2(db_, sql.constData(), -1, &info, nullptr) != SQLITE_OK)
-            return errorOf(sqlite3_errcode(db_));
-        const QByteArray physical = table.def.physicalName.toUtf8();
-        sqlite3_bind_text(info, 1, physical.constData(), -1, SQLITE_TRANSIENT);
-        QStringList present;
-        while (sqlite3_step(info) == SQLITE_ROW)
-            present << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
-        sqlite3_finalize(info);
-        for (const auto& f : table.def.fields) {
-            if (present.contains(f.name, Qt::CaseInsensitive))
-                continue;
-            const QByteArray alter = "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(f.name) +
-                                     table.columnType(table.def.fieldIndex(f.name));
+        for (const QString& name : missingColumns(table.def)) {
+            const QByteArray alter = "ALTER TABLE " + table.name + " ADD COLUMN " + quoted(name) +
+                                     table.columnType(table.def.fieldIndex(name));
             if (Status s = exec(alter.constData()); !s)
                 return s;
         }
@@ -314,8 +411,19 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
             indexed += " WHERE " + key.condition;
         const QByteArray ddl = QByteArray("CREATE ") + (key.def.unique ? "UNIQUE " : "") +
                                "INDEX IF NOT EXISTS " + key.indexName + indexed;
-        if (Status s = exec(ddl.constData()); !s)
-            return s;
+        if (const int rc = sqlite3_exec(db_, ddl.constData(), nullptr, nullptr, nullptr);
+            rc != SQLITE_OK) {
+            if ((rc & 0xff) != SQLITE_CONSTRAINT)
+                return errorOf(rc);
+            const int number = int(&key - table.keys.data());
+            return Status(ErrorKind::DuplicateKey,
+                          QStringLiteral("two or more %1 records hold the same value of the "
+                                         "unique key %2:%3; \"orvalis-admin check\" lists them, "
+                                         "and the register opens again once all but one of "
+                                         "each are renumbered or deleted")
+                              .arg(table.def.label, table.def.prefix, key.def.name),
+                          number);
+        }
         if (key.uniqueName.isEmpty())
             continue;
         // A register written before the key was kept unique may already hold a repeated value;
@@ -393,25 +501,54 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
             complete = complete && present("index", QString::fromUtf8(k.uniqueName));
     }
     sqlite3_finalize(probe);
+    const QStringList missing = exists ? missingColumns(def) : QStringList();
+    complete = complete && missing.isEmpty();
 
-    if (!complete) {
-        if (readOnly_ && !exists)
-            return Error{ErrorKind::CannotCreate, QStringLiteral("the register is read-only")};
-        if (!readOnly_) {
-            TableSql& t = *table;
-            Status created = writing([&] { return createSchema(t, exists); });
-            if (!created) {
-                Error error = created.error();
-                if (error.kind != ErrorKind::Locked)
-                    error.kind = exists ? ErrorKind::Failed : ErrorKind::CannotCreate;
-                return error;
-            }
+    if (!complete && readOnly_) {
+        // Reading needs the table and its columns; a missing key only makes reads slower.
+        if (!exists)
+            return Error{ErrorKind::CannotCreate,
+                         QStringLiteral("the register has no table %1").arg(def.physicalName)};
+        if (!missing.isEmpty())
+            return Error{ErrorKind::Failed, QStringLiteral("the table %1 has no column %2")
+                                                .arg(def.physicalName, missing.join(u", "))};
+    } else if (!complete) {
+        TableSql& t = *table;
+        Status created = writing([&] { return createSchema(t, exists); });
+        if (!created) {
+            Error error = created.error();
+            if (error.kind != ErrorKind::Locked && error.kind != ErrorKind::DuplicateKey)
+                error.kind = exists ? ErrorKind::Failed : ErrorKind::CannotCreate;
+            return error;
         }
     }
     const int handle = int(tables_.size());
+    table->createdAfterwards = !exists && hadTables_;
     tables_.push_back(std::move(table));
     tableByName_.insert(def.physicalName.toLower(), handle);
     return handle;
+}
+
+bool SqliteBackend::tableCreated(int handle) const {
+    return tables_.at(std::size_t(handle))->createdAfterwards;
+}
+
+QStringList SqliteBackend::missingColumns(const TableDef& def) {
+    sqlite3_stmt* info = nullptr;
+    QStringList missing;
+    if (sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info(?1)", -1, &info, nullptr) !=
+        SQLITE_OK)
+        return missing;
+    const QByteArray physical = def.physicalName.toUtf8();
+    sqlite3_bind_text(info, 1, physical.constData(), -1, SQLITE_TRANSIENT);
+    QStringList present;
+    while (sqlite3_step(info) == SQLITE_ROW)
+        present << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info, 0)));
+    sqlite3_finalize(info);
+    for (const auto& f : def.fields)
+        if (!present.contains(f.name, Qt::CaseInsensitive))
+            missing << f.name;
+    return missing;
 }
 
 Status SqliteBackend::rebuildKeys(int handle) {
@@ -527,7 +664,46 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
            ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT 1";
 }
 
-Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, const TableSql& table) {
+namespace {
+
+// What a column holds that its field cannot take, said for a person; empty when it fits.
+QString unreadableValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
+    const int type = sqlite3_column_type(stmt, column);
+    auto quotedText = [&] {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        QString shown = QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+        if (shown.size() > 40)
+            shown = shown.left(40) + QStringLiteral("...");
+        return QStringLiteral("the text \"%1\"").arg(shown);
+    };
+    switch (type) {
+    case SQLITE_NULL:
+        return QStringLiteral("no value (NULL)");
+    case SQLITE_BLOB:
+        return QStringLiteral("binary data of %1 bytes").arg(sqlite3_column_bytes(stmt, column));
+    case SQLITE_FLOAT:
+        if (field.isText())
+            return {};
+        return QStringLiteral("the fraction %1").arg(sqlite3_column_double(stmt, column));
+    case SQLITE_INTEGER:
+        if (field.isText() || fitsField(field, sqlite3_column_int64(stmt, column)))
+            return {};
+        return QStringLiteral("the number %1, beyond the field's range")
+            .arg(sqlite3_column_int64(stmt, column));
+    default: // text
+        if (!field.isText())
+            return quotedText();
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        if (QUtf8StringView(text, bytes).isValidUtf8())
+            return {};
+        return QStringLiteral("text that is not valid UTF-8 (%1 bytes)").arg(bytes);
+    }
+}
+
+} // namespace
+
+Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return Error{ErrorKind::EndOfFile, {}};
@@ -536,15 +712,28 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, const TableSql& table) {
     Row row;
     row.id = sqlite3_column_int64(stmt, 0);
     row.values.reserve(table.def.fields.size());
+    std::vector<sqlite3_value*> raws;
     for (std::size_t i = 0; i < table.def.fields.size(); ++i) {
         const int column = int(i) + 1;
-        if (table.def.fields[i].isText()) {
+        const FieldDef& field = table.def.fields[i];
+        // A value written around the program (another tool, a damaged copy) is not taken for
+        // something it is not: the field reads empty and the record says which field it was.
+        if (const QString odd = unreadableValue(field, stmt, column); !odd.isEmpty()) {
+            row.unreadable.push_back({int(i), odd});
+            row.values.push_back(emptyValue(field));
+            raws.resize(table.def.fields.size(), nullptr);
+            raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
+            continue;
+        }
+        if (field.isText()) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
             row.values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
         } else {
             row.values.emplace_back(qint64(sqlite3_column_int64(stmt, column)));
         }
     }
+    if (!raws.empty())
+        table.rememberStored(row.id, std::move(raws));
     return row;
 }
 
@@ -572,8 +761,14 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
             bindValue(stmt, ++bound, keyValues.at(std::size_t(i)));
         break;
     default:
-        for (int i = 0; i < n; ++i)
-            bindValue(stmt, ++bound, keyValues.at(std::size_t(i)));
+        for (int i = 0; i < n; ++i) {
+            const Value& given = keyValues.at(std::size_t(i));
+            if (sqlite3_value* raw =
+                    table.storedValueOf(row, key.def.components[std::size_t(i)], given))
+                sqlite3_bind_value(stmt, ++bound, raw);
+            else
+                bindValue(stmt, ++bound, given);
+        }
         sqlite3_bind_int64(stmt, ++bound, row);
         break;
     }
@@ -619,6 +814,19 @@ Result<Row> SqliteBackend::read(int handle, qint64 row) {
     if (found.is(ErrorKind::EndOfFile))
         return Error{ErrorKind::NotFound, {}};
     return found;
+}
+
+Result<Row> SqliteBackend::readNext(int handle, qint64 row) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    Error error;
+    if (!table.readNext && !statement(table.readNext,
+                                      "SELECT " + table.columns + " FROM " + table.name +
+                                          " WHERE rowid > ?1 ORDER BY rowid LIMIT 1",
+                                      &error))
+        return error;
+    StatementUse use{table.readNext};
+    sqlite3_bind_int64(table.readNext, 1, row);
+    return stepRow(table.readNext, table);
 }
 
 int SqliteBackend::findDuplicate(const TableSql& t, const Values& values, qint64 exceptRow) {
@@ -711,8 +919,10 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         // the keys that do not contain them: a level pass that moves a task's dates rewrites
         // the date keys, not the title and number keys. One statement per set of fields.
         quint64 changed = 0;
+        // A field the store could not read is written too, with the value it reads as.
         for (int i = 0; i < n && i < 64; ++i)
-            if (values.at(std::size_t(i)) != image.at(std::size_t(i)))
+            if (values.at(std::size_t(i)) != image.at(std::size_t(i)) ||
+                table.storedValueOf(row, i, image.at(std::size_t(i))))
                 changed |= quint64(1) << i;
         if (changed == 0 || n > 64)
             changed = n > 64 ? ~quint64(0) : 1; // nothing changed: still a write, of one field
@@ -735,7 +945,10 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         StatementUse use{update};
         for (int i = 0; i < n; ++i) {
             bindValue(update, i + 1, values.at(std::size_t(i)));
-            bindValue(update, n + 2 + i, image.at(std::size_t(i)));
+            if (sqlite3_value* raw = table.storedValueOf(row, i, image.at(std::size_t(i))))
+                sqlite3_bind_value(update, n + 2 + i, raw);
+            else
+                bindValue(update, n + 2 + i, image.at(std::size_t(i)));
         }
         sqlite3_bind_int64(update, n + 1, row);
         const int rc = sqlite3_step(update);
@@ -746,6 +959,8 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         }
         if (rc != SQLITE_DONE)
             return errorOf(rc);
+        if (sqlite3_changes(db_) != 0)
+            table.forgetStored(row);
         if (sqlite3_changes(db_) == 0) {
             sqlite3_reset(update);
             const Result<Row> now = read(handle, row);
@@ -860,6 +1075,84 @@ Status SqliteBackend::rollback() {
     StatementUse use{rollback_};
     const int rc = sqlite3_step(rollback_);
     return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+}
+
+// The notes live in a table of their own beside the register's tables, made with the first note.
+Status SqliteBackend::noteReservation(int handle, qint64 row) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    const QByteArray table = tables_.at(std::size_t(handle))->def.physicalName.toUtf8();
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    return writing([&]() -> Status {
+        if (Status s = exec("CREATE TABLE IF NOT EXISTS \"_reserved\" (tbl TEXT NOT NULL, row "
+                            "INTEGER NOT NULL, host TEXT NOT NULL, pid INTEGER NOT NULL, "
+                            "PRIMARY KEY (tbl, row))");
+            !s)
+            return s;
+        sqlite3_stmt* note = nullptr;
+        int rc =
+            sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO \"_reserved\" VALUES (?1, ?2, ?3, ?4)",
+                               -1, &note, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(note, 1, table.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(note, 2, row);
+            sqlite3_bind_text(note, 3, host.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_int64(note, 4, qint64(getpid()));
+            rc = sqlite3_step(note);
+        }
+        sqlite3_finalize(note);
+        return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+    });
+}
+
+Status SqliteBackend::dropReservation(const QString& table, qint64 row) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    const QByteArray name = table.toUtf8();
+    return writing([&]() -> Status {
+        sqlite3_stmt* drop = nullptr;
+        int rc = sqlite3_prepare_v2(db_, "DELETE FROM \"_reserved\" WHERE tbl = ?1 AND row = ?2",
+                                    -1, &drop, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(drop);
+            return {}; // no note was ever made
+        }
+        sqlite3_bind_text(drop, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(drop, 2, row);
+        rc = sqlite3_step(drop);
+        sqlite3_finalize(drop);
+        return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+    });
+}
+
+Result<std::vector<Reservation>> SqliteBackend::abandonedReservations() {
+    std::vector<Reservation> found;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT tbl, row, host, pid FROM \"_reserved\" ORDER BY tbl, row",
+                           -1, &list, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(list);
+        return found; // no note was ever made
+    }
+    const QString here = QSysInfo::machineHostName();
+    int rc;
+    while ((rc = sqlite3_step(list)) == SQLITE_ROW) {
+        Reservation r;
+        r.table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 0)));
+        r.row = sqlite3_column_int64(list, 1);
+        r.host = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(list, 2)));
+        r.process = sqlite3_column_int64(list, 3);
+        // Another host's copies cannot be asked; a process that answers a signal still runs.
+        const bool running = r.host != here || r.process <= 0 ||
+                             r.process > std::numeric_limits<pid_t>::max() ||
+                             kill(pid_t(r.process), 0) == 0 || errno == EPERM;
+        if (!running)
+            found.push_back(std::move(r));
+    }
+    const Error failed = errorOf(rc);
+    sqlite3_finalize(list);
+    if (rc != SQLITE_DONE)
+        return failed;
+    return found;
 }
 
 } // namespace orvalis::store

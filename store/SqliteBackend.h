@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ namespace orvalis::store {
 class SqliteBackend final : public Backend {
 public:
     static constexpr int kLockWaitMs = 10000;
+    // The register's format, kept in the file (PRAGMA user_version); a later one is refused.
+    static constexpr int kFormat = 1;
 
     SqliteBackend();
     ~SqliteBackend() override;
@@ -28,17 +31,20 @@ public:
     SqliteBackend& operator=(const SqliteBackend&) = delete;
 
     Result<OpenState> open(const QString& location) override;
+    Result<OpenState> openForReading(const QString& location) override;
     void close() override;
     bool isOpen() const override { return db_ != nullptr; }
     bool isReadOnly() const override { return readOnly_; }
 
     Result<int> attach(const TableDef& def) override;
     Status rebuildKeys(int table) override;
+    bool tableCreated(int table) const override;
 
     Result<Row> seek(int table, int key, Seek how, const Values& keyValues, int components,
                      qint64 row) override;
     Result<Row> fetch(int table, int key, const Values& keyValues) override;
     Result<Row> read(int table, qint64 row) override;
+    Result<Row> readNext(int table, qint64 row) override;
 
     Result<qint64> insert(int table, const Values& values) override;
     Status update(int table, qint64 row, const Values& image, const Values& values) override;
@@ -51,6 +57,10 @@ public:
     void endReads() override;
     int transactionDepth() const override { return depth_; }
 
+    Status noteReservation(int table, qint64 row) override;
+    Status dropReservation(const QString& table, qint64 row) override;
+    Result<std::vector<Reservation>> abandonedReservations() override;
+
     // The SQL that reads key `key` of `table` in the given way (for checking query plans).
     QByteArray seekSql(int table, int key, Seek how, int components) const;
 
@@ -58,16 +68,20 @@ private:
     struct KeySql;
     struct TableSql;
 
+    Result<OpenState> openFile(const QString& location, bool reading);
+    Status prepareConnection(bool writable);
+    QStringList missingColumns(const TableDef& def);
     Error errorOf(int rc, ErrorKind fallback = ErrorKind::Failed) const;
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
-    Result<Row> stepRow(sqlite3_stmt* stmt, const TableSql& table);
+    Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
     int findDuplicate(const TableSql& table, const Values& values, qint64 exceptRow);
     Status createSchema(TableSql& table, bool exists);
     template <class F> Status writing(F&& write);
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
+    bool hadTables_ = false; // the register held tables when it was opened
     int depth_ = 0;
     bool reading_ = false; // inside beginReads()
     QString location_;

@@ -34,7 +34,9 @@ Result<OpenState> Table::open(TableState& state) {
     ++state.openCount;
     if (wasAttached)
         return OpenState::Opened;
-    if (db_.isReadOnly())
+    if (db_.backend().tableCreated(handle_))
+        return OpenState::Recreated;
+    if (db_.isReadOnly() && !db_.readOnlyWanted())
         return OpenState::ReadOnly;
     return wasOpen ? OpenState::Opened : opened.value();
 }
@@ -79,6 +81,14 @@ void Table::setOrder(TableState& state, int key) const {
     c.key.clear();
 }
 
+void Table::setStoredOrder(TableState& state) const {
+    Cursor& c = state.cursor;
+    c.order = -1;
+    c.anchor = Cursor::Anchor::Stored;
+    c.key.clear();
+    c.row = 0;
+}
+
 void Table::setPosition(TableState& state, int key, int components) const {
     Cursor& c = state.cursor;
     const int n = int(def_.keys.at(std::size_t(key)).components.size());
@@ -113,12 +123,23 @@ void Table::load(TableState& state, Row&& row) const {
         state.buffer->setValue(int(i), row.values[i]);
     state.cursor.current = row.id;
     state.cursor.image = std::move(row.values);
+    state.cursor.unreadable = std::move(row.unreadable);
 }
 
 Status Table::walk(TableState& state, bool forward) {
     if (Status s = ensureUsable(state); !s)
         return s;
     Cursor& c = state.cursor;
+    if (c.anchor == Cursor::Anchor::Stored) {
+        if (!forward)
+            return Status(ErrorKind::EndOfFile);
+        Result<Row> found = db_.backend().readNext(handle_, c.row);
+        if (!found)
+            return found.status();
+        c.row = found.value().id;
+        load(state, std::move(found.value()));
+        return {};
+    }
     if (c.order < 0)
         c.order = 0;
     Seek how = forward ? Seek::First : Seek::Last;
@@ -133,6 +154,8 @@ Status Table::walk(TableState& state, bool forward) {
         break;
     case Cursor::Anchor::AtRecord:
         how = forward ? Seek::AtOrAfter : Seek::AtOrBefore;
+        break;
+    case Cursor::Anchor::Stored:
         break;
     }
     Result<Row> found = db_.backend().seek(handle_, c.order, how, c.key, c.components, c.row);
@@ -181,10 +204,21 @@ QString Table::position(const TableState& state) const {
     return state.cursor.current > 0 ? QString::number(state.cursor.current) : QString();
 }
 
+Status Table::fits(const Values& values) const {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        if (const qint64* n = std::get_if<qint64>(&values[i]); n && !fitsField(def_.fields[i], *n))
+            return Status(ErrorKind::Failed, QStringLiteral("%1 cannot hold the number %2")
+                                                 .arg(def_.fieldLabel(int(i)))
+                                                 .arg(*n));
+    return {};
+}
+
 Status Table::insert(TableState& state) {
     if (Status s = ensureUsable(state); !s)
         return s;
     Values values = bufferValues(state);
+    if (Status s = fits(values); !s)
+        return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
     Result<qint64> stored = db_.backend().insert(handle_, values);
@@ -192,6 +226,7 @@ Status Table::insert(TableState& state) {
         return stored.status();
     state.cursor.current = stored.value();
     state.cursor.image = std::move(values);
+    state.cursor.unreadable.clear();
     return {};
 }
 
@@ -201,12 +236,15 @@ Status Table::update(TableState& state) {
     if (state.cursor.current == 0)
         return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
     Values values = bufferValues(state);
+    if (Status s = fits(values); !s)
+        return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
     if (Status s = db_.backend().update(handle_, state.cursor.current, state.cursor.image, values);
         !s)
         return s;
     state.cursor.image = std::move(values);
+    state.cursor.unreadable.clear();
     return {};
 }
 
@@ -219,7 +257,20 @@ Status Table::remove(TableState& state) {
         return s;
     state.cursor.current = 0;
     state.cursor.image.clear();
+    state.cursor.unreadable.clear();
     return {};
+}
+
+Status Table::noteReservation(const TableState& state) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    return db_.backend().noteReservation(handle_, state.cursor.current);
+}
+
+Status Table::dropReservation(qint64 row) {
+    if (Status s = attached(); !s)
+        return s;
+    return db_.backend().dropReservation(def_.physicalName, row);
 }
 
 Snapshot Table::save(const TableState& state) const {

@@ -40,6 +40,11 @@ public:
     // first. NotFound when the position names no record.
     Status setPositionAt(TableState& state, int key, QStringView position);
 
+    // Reads the table in the order its records were stored, whatever its keys hold: next gives
+    // every record once, a record that every key leaves out included; previous gives EndOfFile.
+    // For checking and copying a whole table.
+    void setStoredOrder(TableState& state) const;
+
     // The next or previous record of the order into the buffer; EndOfFile past the end, and
     // then the buffer and position stay as they were.
     Status next(TableState& state);
@@ -54,8 +59,14 @@ public:
     // The position of the record read last: a text by which fetchAt finds it again (empty when
     // there is no such record). Two positions of one record are equal texts.
     QString position(const TableState& state) const;
+    // The fields of the record read last whose stored values the store could not read as their
+    // type; the buffer holds the fields' empty values instead.
+    const std::vector<Unreadable>& unreadable(const TableState& state) const {
+        return state.cursor.unreadable;
+    }
 
-    // Stores the buffer as a new record, which becomes the record read last.
+    // Stores the buffer as a new record, which becomes the record read last. A number beyond its
+    // field's range is refused (Failed), as it is by update.
     // DuplicateKey (Error::key names the key), ReadOnly, Locked, Failed.
     Status insert(TableState& state);
     // Writes the buffer over the record read last, only when the stored record is still as it
@@ -64,6 +75,11 @@ public:
     Status update(TableState& state);
     // Deletes the record read last. NoCurrentRecord, NotFound, ReadOnly, Locked, Failed.
     Status remove(TableState& state);
+
+    // Notes the record read last as holding a reserved automatic number / drops such a note (see
+    // Backend::noteReservation).
+    Status noteReservation(const TableState& state);
+    Status dropReservation(qint64 row);
 
     Snapshot save(const TableState& state) const;
     void restore(TableState& state, const Snapshot& snapshot) const;
@@ -80,6 +96,8 @@ private:
     Status ensureUsable(const TableState& state);
     void load(TableState& state, Row&& row) const;
     Status walk(TableState& state, bool forward);
+    // Failed when a number does not fit its field: the store never wraps a number around.
+    Status fits(const Values& values) const;
 
     Database& db_;
     TableDef def_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/Backend.h"
 #include "store/Record.h"
 
 namespace orvalis::store {
@@ -13,15 +14,17 @@ struct Cursor {
         Values,   // at key values: next reads the first >= them, previous the last <= them
         Record,   // at a record read: next and previous read its neighbours
         AtRecord, // at a record: next and previous read that record first
+        Stored,   // in the order the records were stored, past `row`: next only
     };
 
     int order = -1; // key number; -1 before an order is set (the first key is then used)
     Anchor anchor = Anchor::Ends;
     Values key; // the anchor's key values (Values: only the first `components`)
     int components = 0;
-    qint64 row = 0;     // the anchor's row (Record, AtRecord)
-    qint64 current = 0; // the record read last, 0 when there is none
-    Values image;       // that record as stored when it was read
+    qint64 row = 0;                     // the anchor's row (Record, AtRecord)
+    qint64 current = 0;                 // the record read last, 0 when there is none
+    Values image;                       // that record as stored when it was read
+    std::vector<Unreadable> unreadable; // fields of that record the store could not read
 };
 
 // The buffer and position of a table saved for a while (a lookup inside another operation).

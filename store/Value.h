@@ -23,6 +23,9 @@ Value storedValue(const FieldDef& field, const Value& value);
 
 bool isEmptyValue(const Value& value);
 
+// Whether a whole number fits its field: LONG 32 bits, SHORT 16 bits, DECIMAL its digits.
+bool fitsField(const FieldDef& field, qint64 n);
+
 inline qint64 toInteger(const Value& value) {
     const qint64* n = std::get_if<qint64>(&value);
     return n ? *n : 0;

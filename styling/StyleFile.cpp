@@ -102,7 +102,18 @@ void loadStyleSet(StyleSettings& s, const QString& setName, bool debug) {
         s.GRAPHICSPATH += u'/';
     s.SETNAME = setName;
 
-    const IniFile file(s.ININAME);
+    // A style file is a few kilobytes; every key is read from the file as it is now, so a huge
+    // one would hold up every window. Beyond a sane size the built-in defaults are used.
+    const qint64 size = QFileInfo(s.ININAME).size();
+    const bool tooLarge = size > kMaxStyleFileBytes;
+    if (tooLarge)
+        showMessage(QStringLiteral("The style file %1 is %2 bytes, larger than a style file can "
+                                   "be (%3 bytes). The built-in style is used instead.")
+                        .arg(s.ININAME)
+                        .arg(size)
+                        .arg(kMaxStyleFileBytes),
+                    QStringLiteral("Style File Too Large"), MessageIcon::Warning);
+    const IniFile file(tooLarge ? QString() : s.ININAME);
     QString set = setName;
     while (set.endsWith(u' '))
         set.chop(1);

@@ -10,10 +10,12 @@
 #include "tools/ReportCommand.h"
 #include "tools/Seeding.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
 #include <optional>
 
 namespace orvalis::tools {
@@ -39,14 +41,19 @@ QString adminUsage() {
                "                           reported by line, the others kept\n"
                "  delete TABLE FIELD=VALUE delete the matching records (with their cascades, in\n"
                "                           one transaction; a restriction deletes nothing)\n"
-               "  check                    report records that point nowhere and numbers given\n"
-               "                           twice\n"
+               "  check                    report records that point nowhere, numbers given\n"
+               "                           twice and values the register cannot read\n"
+               "  repair                   copy the register aside, then rebuild every table's\n"
+               "                           keys\n"
                "  where                    print where the register is\n"
                "%2"
                "\n"
                "TABLE is one of %1\n"
                "(any case). The CSV header names the fields without their prefix; dates are\n"
-               "YYYY-MM-DD, empty for no date.\n"
+               "YYYY-MM-DD from 1801-01-01 to 9999-12-31, empty for no date; numbers are never\n"
+               "negative; text is UTF-8. An import refuses a row whose parent record does not\n"
+               "exist and a row that leaves every key of its table empty. A file to import is\n"
+               "a regular file of at most 1 GiB with records of at most 64 KiB.\n"
                "\n"
                "The register is $ORVALIS_DATA when set, else orvalis.db in\n"
                "$XDG_DATA_HOME/orvalis (~/.local/share/orvalis).\n"
@@ -106,8 +113,13 @@ void expectArguments(const QStringList& args, qsizetype count, const char* form)
 // and everything put back when it ends.
 class Session {
 public:
-    explicit Session(QTextStream& err)
+    // Reading sessions open the register only for reading: they never create, repair or
+    // otherwise write it.
+    enum Access { Writing, Reading };
+
+    explicit Session(QTextStream& err, Access access = Writing)
         : err_(err), messages_([this](const Message& m) { print(m); }) {
+        theRegister().setReadOnly(access == Reading);
         ErrorReporter& reporter = ErrorReporter::instance();
         procedure_ = reporter.procedureName();
         reporter.setProcedureName(QStringLiteral("orvalis-admin"));
@@ -120,6 +132,7 @@ public:
         for (TableId id : opened_)
             relationObject(id).close(ctx);
         setRegisterLocation(QString());
+        theRegister().setReadOnly(false);
         ErrorReporter::instance().setFatalHandler({});
         ErrorReporter::instance().setProcedureName(procedure_);
     }
@@ -155,6 +168,25 @@ private:
     std::vector<TableId> opened_;
     bool fatal_ = false;
 };
+
+// Rows an import commits together.
+constexpr int kImportBatch = 1000;
+
+// Begins a transaction, waiting as long as other stations keep the register busy: a batch job
+// waits its turn rather than give up. Says once that it is waiting.
+Status beginWaiting(store::Database& db, QTextStream& err) {
+    bool told = false;
+    for (;;) {
+        Status began = db.begin();
+        if (began || !began.is(store::ErrorKind::Locked))
+            return began;
+        if (!told) {
+            err << "orvalis-admin: another station is writing to the register; waiting\n";
+            err.flush();
+            told = true;
+        }
+    }
+}
 
 int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     bool sample = false;
@@ -194,6 +226,15 @@ int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
                                             "employee once")
                                  .arg(size.employees)
                                  .arg(size.assignmentsPerTask)};
+        // Every task and every project takes a number of its own.
+        const qint64 tasksTotal = qint64(size.projects) * size.tasksPerProject;
+        if (tasksTotal > std::numeric_limits<qint32>::max())
+            throw UsageError{QStringLiteral("%1 projects of %2 tasks are %3 tasks, more than the "
+                                            "%4 task numbers there are")
+                                 .arg(size.projects)
+                                 .arg(size.tasksPerProject)
+                                 .arg(tasksTotal)
+                                 .arg(std::numeric_limits<qint32>::max())};
         if (size.projects > 0 && size.employees == 0)
             throw UsageError{QStringLiteral("--employees must be at least 1: projects need a "
                                             "leader")};
@@ -254,7 +295,7 @@ int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 2, "export TABLE");
     const TableId table = tableArgument(args[1]);
-    Session session(err);
+    Session session(err, Session::Reading);
     if (!session.open())
         return ExitFailed;
     const store::TableDef& def = tableDef(table);
@@ -272,35 +313,107 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return read && session.messages().count() == 0 ? ExitOk : ExitFailed;
 }
 
+// Why the register's rules refuse an imported row before it is stored, or an empty text: a row
+// whose parent record does not exist would point nowhere, and a row that leaves every key of its
+// table empty could never be found again.
+QString rowProblem(Context& ctx, TableId table, const std::vector<int>& columns,
+                   const std::vector<store::Value>& values) {
+    const store::TableDef& def = tableDef(table);
+    auto valueOf = [&](int field) {
+        const auto at = std::find(columns.begin(), columns.end(), field);
+        return at == columns.end() ? store::emptyValue(def.fields.at(std::size_t(field)))
+                                   : values.at(std::size_t(at - columns.begin()));
+    };
+    const bool numbered = std::any_of(def.keys.begin(), def.keys.end(),
+                                      [](const store::KeyDef& k) { return k.autoNumber; });
+    const bool inSomeKey =
+        numbered || std::any_of(def.keys.begin(), def.keys.end(), [&](const store::KeyDef& k) {
+            return !k.excludeEmpty ||
+                   std::any_of(k.components.begin(), k.components.end(),
+                               [&](int c) { return !store::isEmptyValue(valueOf(c)); });
+        });
+    if (!inSomeKey) {
+        QStringList fields;
+        for (const auto& key : def.keys)
+            for (int c : key.components)
+                if (!fields.contains(def.fields.at(std::size_t(c)).name))
+                    fields << def.fields.at(std::size_t(c)).name;
+        return QStringLiteral("%1 are all empty, so no key of %2 could find the record")
+            .arg(fields.join(QStringLiteral(", ")), def.label);
+    }
+    for (const QString& label : tableLabels()) {
+        const TableId parent = *tableByLabel(label);
+        for (const RelationEntry& entry : relationObject(parent).entries()) {
+            if (entry.kind != RelationEntry::Kind::Child || entry.other != table ||
+                (entry.onUpdate == RelationRule::None && entry.onDelete == RelationRule::None))
+                continue;
+            TableObject& parentTable = tableObject(parent);
+            const store::TableDef& parentDef = parentTable.def();
+            std::vector<int> parentFields;
+            for (const FieldLink& link : entry.links)
+                parentFields.push_back(link.field);
+            int key = -1;
+            for (std::size_t k = 0; k < parentDef.keys.size() && key < 0; ++k)
+                if (parentDef.keys[k].components == parentFields)
+                    key = int(k);
+            if (key < 0)
+                continue;
+            const store::Snapshot saved = parentTable.save(ctx);
+            parentTable.clear(ctx);
+            QStringList shown;
+            for (const FieldLink& link : entry.links) {
+                const store::Value v = valueOf(link.otherField);
+                ctx.state(parent).buffer->setValue(link.field, v);
+                shown << def.fields.at(std::size_t(link.otherField)).name + u' ' +
+                             fieldText(def.fields.at(std::size_t(link.otherField)), v);
+            }
+            const store::Status found = parentTable.fetch(ctx, Key{parent, key});
+            parentTable.restore(ctx, saved);
+            if (found.is(store::ErrorKind::NotFound))
+                return QStringLiteral("there is no %1 record for %2").arg(label, shown.join(u", "));
+        }
+    }
+    return {};
+}
+
 int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 3, "import TABLE FILE.csv");
     const TableId table = tableArgument(args[1]);
     const store::TableDef& def = tableDef(table);
+    // Only a regular file is read: a device or a pipe could be endless or never end at all.
+    const QFileInfo info(args[2]);
     QFile file(args[2]);
+    if (info.exists() && !info.isFile()) {
+        err << "orvalis-admin: cannot read " << args[2] << ": not a regular file\n";
+        return ExitFailed;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         err << "orvalis-admin: cannot read " << args[2] << ": " << file.errorString() << '\n';
         return ExitFailed;
     }
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
 
-    // The whole file is read and its header checked before anything is written.
-    struct Row {
-        int line;
-        QStringList fields;
-    };
-    CsvReader reader(text);
-    QStringList header;
+    // The whole file is read through and its header checked before anything is written; the
+    // rows are then read again one at a time as they are stored.
+    QList<QByteArray> header;
     int line = 0;
-    if (!reader.next(header, line)) {
-        err << "orvalis-admin: " << args[2] << ": "
-            << (reader.error().isEmpty() ? QStringLiteral("no header row") : reader.error())
-            << '\n';
-        return ExitFailed;
+    {
+        CsvReader check(file);
+        if (!check.next(header, line)) {
+            err << "orvalis-admin: " << args[2] << ": "
+                << (check.error().isEmpty() ? QStringLiteral("no header row") : check.error())
+                << '\n';
+            return ExitFailed;
+        }
+        for (QList<QByteArray> fields; check.next(fields, line);) {
+        }
+        if (!check.error().isEmpty()) {
+            err << "orvalis-admin: " << args[2] << ": " << check.error() << '\n';
+            return ExitFailed;
+        }
     }
     std::vector<int> columns;
-    for (const QString& name : header) {
+    for (const QByteArray& bytes : header) {
+        const QString name = QString::fromUtf8(bytes);
         const int field = fieldByName(table, name.trimmed());
         if (field < 0 || std::find(columns.begin(), columns.end(), field) != columns.end()) {
             err << "orvalis-admin: " << args[2] << ": the header names "
@@ -310,27 +423,26 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         }
         columns.push_back(field);
     }
-    std::vector<Row> rows;
-    for (QStringList fields; reader.next(fields, line);) {
-        if (fields.size() == 1 && fields.front().isEmpty())
-            continue; // a blank line
-        rows.push_back({line, fields});
-    }
-    if (!reader.error().isEmpty()) {
-        err << "orvalis-admin: " << args[2] << ": " << reader.error() << '\n';
+    if (!file.seek(0)) {
+        err << "orvalis-admin: cannot read " << args[2] << " again: " << file.errorString() << '\n';
         return ExitFailed;
     }
+    CsvReader reader(file);
+    reader.next(header, line);
 
     Session session(err);
     if (!session.open())
         return ExitFailed;
     Context& ctx = session.ctx;
-    store::Transaction transaction(theRegister());
-    if (!transaction.ok()) {
-        err << "orvalis-admin: the register could not be locked for writing: "
-            << transaction.began().text() << '\n';
+    store::Database& db = theRegister();
+    // Rows are committed a batch at a time, so that other stations get their turn between
+    // batches and a long import never holds the register for long.
+    if (Status began = beginWaiting(db, err); !began) {
+        err << "orvalis-admin: the register could not be locked for writing: " << began.text()
+            << '\n';
         return ExitFailed;
     }
+    int inBatch = 0;
     QList<Message> said;
     session.messages().setSink([&](const Message& m) { said.append(m); });
     int numbered = -1; // the field that takes the next free number, if the table has one
@@ -340,7 +452,26 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     int imported = 0;
     int refused = 0;
     store::Record& buffer = *ctx.state(table).buffer;
-    for (const Row& row : rows) {
+    struct Row {
+        int line = 0;
+        QList<QByteArray> fields;
+    } row;
+    while (reader.next(row.fields, row.line)) {
+        if (row.fields.size() == 1 && row.fields.front().isEmpty())
+            continue; // a blank line
+        if (inBatch == kImportBatch) {
+            Status next = db.commit();
+            if (next)
+                next = beginWaiting(db, err);
+            if (!next) {
+                err << "orvalis-admin: the rows from line " << row.line
+                    << " on were not imported: " << next.text() << '\n';
+                out << imported << " rows imported, " << refused << " refused\n";
+                return ExitFailed;
+            }
+            inBatch = 0;
+        }
+        ++inBatch;
         said.clear();
         QString problem;
         if (row.fields.size() != qsizetype(columns.size()))
@@ -349,19 +480,38 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
                           .arg(columns.size());
         std::vector<store::Value> values;
         for (std::size_t i = 0; problem.isEmpty() && i < columns.size(); ++i) {
-            FieldValue v =
-                fieldValue(def.fields.at(std::size_t(columns[i])), row.fields.at(qsizetype(i)));
+            const store::FieldDef& field = def.fields.at(std::size_t(columns[i]));
+            const QByteArray& bytes = row.fields.at(qsizetype(i));
+            if (!QUtf8StringView(bytes).isValidUtf8()) {
+                problem = QStringLiteral("%1 is not valid UTF-8 text").arg(field.name);
+                break;
+            }
+            FieldValue v = fieldValue(field, QString::fromUtf8(bytes));
             problem = v.error;
             values.push_back(std::move(v.value));
         }
+        if (problem.isEmpty())
+            problem = rowProblem(ctx, table, columns, values);
         bool stored = false;
         if (problem.isEmpty()) {
-            // A number left 0 (or out) is the one the insert reserved: the next free one.
-            stored = insertRecord(ctx, table, [&] {
-                         for (std::size_t i = 0; i < columns.size(); ++i)
-                             if (columns[i] != numbered || !store::isEmptyValue(values[i]))
-                                 buffer.setValue(columns[i], values[i]);
-                     }).ok();
+            // A number left 0 (or out) is the one the insert reserved: the next free one. A row
+            // that brings its own number reserves none.
+            bool ownNumber = false;
+            for (std::size_t i = 0; i < columns.size(); ++i)
+                ownNumber =
+                    ownNumber || (columns[i] == numbered && !store::isEmptyValue(values[i]));
+            const auto fill = [&] {
+                for (std::size_t i = 0; i < columns.size(); ++i)
+                    if (columns[i] != numbered || !store::isEmptyValue(values[i]))
+                        buffer.setValue(columns[i], values[i]);
+            };
+            if (ownNumber) {
+                relationObject(table).primeInsert(ctx);
+                fill();
+                stored = relationObject(table).insert(ctx).ok();
+            } else {
+                stored = insertRecord(ctx, table, fill).ok();
+            }
         }
         if (stored) {
             ++imported;
@@ -377,8 +527,14 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         err.flush();
     }
     session.messages().setSink([&](const Message& m) { session.print(m); });
-    if (Status committed = transaction.commit(); !committed) {
-        err << "orvalis-admin: nothing was imported: " << committed.text() << '\n';
+    if (!reader.error().isEmpty()) { // the file changed while it was read
+        db.rollback().ok();
+        err << "orvalis-admin: " << args[2] << ": " << reader.error() << '\n';
+        return ExitFailed;
+    }
+    if (Status committed = db.commit(); !committed) {
+        err << "orvalis-admin: the last " << inBatch
+            << " rows were not imported: " << committed.text() << '\n';
         return ExitFailed;
     }
     out << imported << " rows imported, " << refused << " refused\n";
@@ -453,7 +609,7 @@ int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     expectArguments(args, 1, "check");
-    Session session(err);
+    Session session(err, Session::Reading);
     if (!session.open())
         return ExitFailed;
     const auto problems = checkRegister(session.ctx);
@@ -468,6 +624,43 @@ int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     out << problems.value().size()
         << (problems.value().size() == 1 ? " problem found\n" : " problems found\n");
     return ExitFailed;
+}
+
+int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 1, "repair");
+    if (!haveRegister(err))
+        return ExitFailed;
+    const QString location = defaultRegisterLocation();
+    // The copy is made before the register is opened, so it is the register as it was found,
+    // log included.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString backup = location + QStringLiteral(".before-repair-") + stamp;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        if (!QFileInfo::exists(location + suffix))
+            continue;
+        if (!QFile::copy(location + suffix, backup + suffix)) {
+            err << "orvalis-admin: cannot make the backup copy " << backup + suffix
+                << "; nothing was repaired\n";
+            return ExitFailed;
+        }
+    }
+    out << "Backup copy: " << backup << '\n';
+    Session session(err);
+    if (!session.open())
+        return ExitFailed;
+    int failed = 0;
+    for (const QString& label : tableLabels()) {
+        TableObject& table = tableObject(*tableByLabel(label));
+        if (Status rebuilt = table.storeTable().rebuildKeys(); !rebuilt) {
+            err << "orvalis-admin: the keys of " << label << " were not rebuilt: " << rebuilt.text()
+                << '\n';
+            ++failed;
+        }
+    }
+    if (failed > 0)
+        return ExitFailed;
+    out << "Every table's keys were rebuilt\n";
+    return session.messages().count() > 0 ? ExitFailed : ExitOk;
 }
 
 } // namespace
@@ -499,6 +692,7 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                           : command == QLatin1String("delete") ? deleteCommand
                           : command == QLatin1String("check")  ? checkCommand
                           : command == QLatin1String("report") ? reportCommand
+                          : command == QLatin1String("repair") ? repairCommand
                                                                : nullptr;
             if (!run)
                 throw UsageError{QStringLiteral("unknown command \"%1\" (see orvalis-admin --help)")

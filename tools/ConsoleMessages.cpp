@@ -23,7 +23,12 @@ MessageButton ConsoleMessages::show(const Message& message) {
 }
 
 QString ConsoleMessages::line(const Message& message) {
-    return message.title + QStringLiteral(": ") + message.text;
+    // A command does not end the program it runs in; only its own work stops.
+    QString text = message.text;
+    const QLatin1StringView ending("  Press OK to end this application");
+    if (text.endsWith(ending))
+        text.chop(ending.size());
+    return message.title + QStringLiteral(": ") + text;
 }
 
 } // namespace orvalis::tools

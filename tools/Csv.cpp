@@ -1,5 +1,7 @@
 #include "tools/Csv.h"
 
+#include <QIODevice>
+
 namespace orvalis::tools {
 
 namespace {
@@ -14,6 +16,8 @@ bool needsQuotes(const QString& field) {
             return true;
     return false;
 }
+
+constexpr qint64 kChunk = 64 * 1024;
 
 } // namespace
 
@@ -35,16 +39,54 @@ QString csvRecord(const QStringList& fields) {
     return out;
 }
 
-bool CsvReader::next(QStringList& fields, int& line) {
+int CsvReader::peek() {
+    if (at_ >= buffer_.size()) {
+        if (!error_.isEmpty())
+            return -1;
+        consumed_ += buffer_.size();
+        if (consumed_ >= kMaxFileBytes) {
+            if (!in_.atEnd())
+                error_ = QStringLiteral("the file is larger than %1 bytes").arg(kMaxFileBytes);
+            buffer_.clear();
+            at_ = 0;
+            return -1;
+        }
+        buffer_ = in_.read(kChunk);
+        at_ = 0;
+        if (buffer_.isEmpty())
+            return -1;
+        if (!started_) {
+            started_ = true;
+            if (buffer_.startsWith("\xEF\xBB\xBF"))
+                at_ = 3;
+            if (at_ >= buffer_.size())
+                return peek();
+        }
+    }
+    return quint8(buffer_[at_]);
+}
+
+int CsvReader::get() {
+    const int c = peek();
+    if (c >= 0)
+        ++at_;
+    return c;
+}
+
+bool CsvReader::next(QList<QByteArray>& fields, int& line) {
     fields.clear();
-    if (at_ >= text_.size() || !error_.isEmpty())
+    if (!error_.isEmpty() || peek() < 0)
         return false;
     line = line_;
-    QString field;
+    QByteArray field;
+    qsizetype recordBytes = 0;
     bool quoted = false;    // inside a quoted field
     bool wasQuoted = false; // the current field was quoted (only a separator may follow)
     for (;;) {
-        if (at_ >= text_.size()) {
+        const int c = get();
+        if (!error_.isEmpty())
+            return false;
+        if (c < 0) {
             if (quoted) {
                 error_ = QStringLiteral("line %1: a quoted field is not closed").arg(line);
                 return false;
@@ -52,40 +94,45 @@ bool CsvReader::next(QStringList& fields, int& line) {
             fields.append(field);
             return true;
         }
-        const QChar c = text_[at_++];
+        if (++recordBytes > kMaxRecordBytes) {
+            error_ = QStringLiteral("line %1: a record longer than %2 bytes")
+                         .arg(line)
+                         .arg(kMaxRecordBytes);
+            return false;
+        }
         if (quoted) {
-            if (c == u'"') {
-                if (at_ < text_.size() && text_[at_] == u'"') {
-                    field += u'"';
-                    ++at_;
+            if (c == '"') {
+                if (peek() == '"') {
+                    field += '"';
+                    get();
                 } else {
                     quoted = false;
                     wasQuoted = true;
                 }
             } else {
-                if (c == u'\n')
+                if (c == '\n')
                     ++line_;
-                field += c;
+                field += char(c);
             }
             continue;
         }
-        if (c == u',') {
+        if (c == ',') {
             fields.append(field);
             field.clear();
             wasQuoted = false;
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && at_ < text_.size() && text_[at_] == u'\n')
-                ++at_;
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && peek() == '\n')
+                get();
             ++line_;
             fields.append(field);
             return true;
         } else if (wasQuoted) {
             error_ = QStringLiteral("line %1: text after the closing quote of a field").arg(line_);
             return false;
-        } else if (c == u'"' && field.isEmpty()) {
+        } else if (c == '"' && field.isEmpty()) {
             quoted = true;
         } else {
-            field += c;
+            field += char(c);
         }
     }
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+class QIODevice;
 
 namespace orvalis::tools {
 
@@ -12,20 +16,33 @@ namespace orvalis::tools {
 // One record, CRLF included.
 QString csvRecord(const QStringList& fields);
 
-// Reads records one at a time from a whole text. Accepts LF as well as CRLF line ends and a last
-// record without one.
+// Reads records one at a time from a device, a buffer at a time, so that a file of any size
+// costs the same memory. Fields come as the bytes they hold (the caller decides what text they
+// are). Accepts LF as well as CRLF line ends, a last record without one, and skips a UTF-8
+// byte-order mark at the start. A record longer than kMaxRecordBytes, or input beyond
+// kMaxFileBytes, stops the reading with an error.
 class CsvReader {
 public:
-    explicit CsvReader(QString text) : text_(std::move(text)) {}
+    static constexpr qsizetype kMaxRecordBytes = 64 * 1024;
+    static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
-    // The next record into `fields`; false at the end of the text or on malformed input (then
+    explicit CsvReader(QIODevice& in) : in_(in) {}
+
+    // The next record into `fields`; false at the end of the input or on malformed input (then
     // error() says why). `line` receives the line number, from 1, on which the record begins.
-    bool next(QStringList& fields, int& line);
+    bool next(QList<QByteArray>& fields, int& line);
     const QString& error() const { return error_; }
 
 private:
-    QString text_;
+    // The next byte, or -1 at the end of the input (or when reading failed: error_ says why).
+    int get();
+    int peek();
+
+    QIODevice& in_;
+    QByteArray buffer_;
     qsizetype at_ = 0;
+    qint64 consumed_ = 0;
+    bool started_ = false;
     int line_ = 1;
     QString error_;
 };

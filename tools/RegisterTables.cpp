@@ -3,8 +3,6 @@
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
 
-#include <QSet>
-
 #include <limits>
 
 namespace orvalis::tools {
@@ -104,9 +102,13 @@ FieldValue fieldValue(const store::FieldDef& field, const QString& text) {
             return {{}, QStringLiteral("%1 is not a date: \"%2\"").arg(field.name, trimmed)};
         return {qint64(*number), {}};
     }
+    // A date is written as a date: a bare number is no day of the calendar.
+    if (isDateField(field))
+        return {{}, QStringLiteral("%1 is not a date: \"%2\"").arg(field.name, trimmed)};
     bool ok = false;
     const qint64 n = trimmed.toLongLong(&ok);
-    const Range range = rangeOf(field);
+    // Numbers, codes and levels of the register are never negative.
+    const Range range = {0, rangeOf(field).high};
     if (!ok)
         return {{},
                 QStringLiteral("%1 is not a %2: \"%3\"")
@@ -125,25 +127,16 @@ FieldValue fieldValue(const store::FieldDef& field, const QString& text) {
 
 store::Status forEachRecord(Context& ctx, TableId table, const std::function<bool()>& visit) {
     TableObject& t = tableObject(table);
-    QSet<QString> seen;
-    const int keys = int(t.def().keys.size());
-    for (int key = 0; key < keys; ++key) {
-        t.setOrder(ctx, Key{table, key});
-        for (;;) {
-            const store::Status read = t.next(ctx);
-            if (read.is(store::ErrorKind::EndOfFile))
-                break;
-            if (!read)
-                return read;
-            const QString position = t.position(ctx);
-            if (seen.contains(position))
-                continue;
-            seen.insert(position);
-            if (!visit())
-                return {};
-        }
+    t.setStoredOrder(ctx);
+    for (;;) {
+        const store::Status read = t.next(ctx);
+        if (read.is(store::ErrorKind::EndOfFile))
+            return {};
+        if (!read)
+            return read;
+        if (!visit())
+            return {};
     }
-    return {};
 }
 
 } // namespace orvalis::tools

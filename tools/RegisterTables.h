@@ -29,18 +29,17 @@ bool isDateField(const store::FieldDef& field);
 QString fieldText(const store::FieldDef& field, const store::Value& value);
 
 // The value that fieldText wrote, read back; an explanation when the text does not fit the field
-// (not a number, out of the field's range, longer than the field, no such date). An empty text is
-// 0 for numbers and dates.
+// (not a number, negative or beyond the field's range, longer than the field, not a calendar date
+// written YYYY-MM-DD). An empty text is 0 for numbers and dates.
 struct FieldValue {
     store::Value value;
     QString error; // empty when the text was good
 };
 FieldValue fieldValue(const store::FieldDef& field, const QString& text);
 
-// Visits every record of the table once, in the order of its first key and then whatever records
-// that key leaves out (found through the other keys), the record being in the context's buffer
-// and read last. Stops early when `visit` returns false. A read that fails is returned (after
-// the table object has reported it).
+// Visits every record of the table once, in the order they were stored, the records that every
+// key leaves out included, the record being in the context's buffer and read last. Stops early when
+// `visit` returns false. A read that fails is returned (after the table object has reported it).
 store::Status forEachRecord(Context& ctx, TableId table, const std::function<bool()>& visit);
 
 } // namespace orvalis::tools

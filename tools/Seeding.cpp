@@ -778,8 +778,9 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
 
     const qint32 firstStart = *dayNumber(2024, 1, 1);
     const int levels = std::clamp(size.tasksPerProject, 1, 5);
-    const int recordsPerProject = 1 + size.tasksPerProject * (1 + size.assignmentsPerTask);
-    const int projectsPerBatch = std::max(1, kPerBatch / std::max(1, recordsPerProject));
+    const qint64 recordsPerProject =
+        1 + qint64(size.tasksPerProject) * (1 + qint64(size.assignmentsPerTask));
+    const int projectsPerBatch = int(std::max<qint64>(1, kPerBatch / recordsPerProject));
     std::size_t assignee = 0;
     for (int done = 0; done < size.projects;) {
         Batch batch;
@@ -814,7 +815,7 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
                 TAS.PROJECTID = project;
                 TAS.TITLE = QStringLiteral("Task %1").arg(i + 1);
                 TAS.LEVEL = qint16(level);
-                TAS.DURATION = qint16(1 + (task * 7) % 15);
+                TAS.DURATION = qint16(1 + (qint64(task) * 7) % 15);
                 TAS.STARTDATE = levelStart;
                 TAS.COMPLETIONDATE = WorkDays(WorkDaysEndDate, levelStart, TAS.DURATION);
                 TAS.STATUS = PRO.STATUS;

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -70,9 +72,31 @@ private:
     int type_ = WallpaperStretched;
 };
 
+// A frame's client area fills itself with its own colour, which would hide the frame's wallpaper
+// behind it: while the frame has a wallpaper the area lets it show through, and it gets its own
+// fill back when the wallpaper goes.
+void letClientAreaShowWallpaper(QWidget* host, bool wallpaper) {
+    auto* frame = qobject_cast<QMainWindow*>(host);
+    auto* area = frame ? qobject_cast<QMdiArea*>(frame->centralWidget()) : nullptr;
+    if (!area)
+        return;
+    static const char* const ownFill = "orvalis-own-background";
+    if (wallpaper) {
+        if (!area->property(ownFill).isValid())
+            area->setProperty(ownFill, QVariant::fromValue(area->background()));
+        area->setBackground(Qt::NoBrush);
+        area->viewport()->setAutoFillBackground(false);
+    } else if (area->property(ownFill).isValid()) {
+        area->setBackground(area->property(ownFill).value<QBrush>());
+        area->setProperty(ownFill, QVariant());
+        area->viewport()->setAutoFillBackground(true);
+    }
+}
+
 void showWallpaper(QWidget* host, const QString& name, int type) {
     auto* backdrop = host->findChild<Backdrop*>(backdropName, Qt::FindDirectChildrenOnly);
     const QPixmap image = loadImage(name);
+    letClientAreaShowWallpaper(host, !image.isNull());
     if (image.isNull()) {
         delete backdrop;
         return;

@@ -32,6 +32,9 @@ public:
     store::Result<store::OpenState> open(const QString& location) override {
         return inner_.open(location);
     }
+    store::Result<store::OpenState> openForReading(const QString& location) override {
+        return inner_.openForReading(location);
+    }
     void close() override { inner_.close(); }
     bool isOpen() const override { return inner_.isOpen(); }
     bool isReadOnly() const override { return readOnly || inner_.isReadOnly(); }
@@ -42,6 +45,7 @@ public:
         return handle;
     }
     store::Status rebuildKeys(int table) override { return inner_.rebuildKeys(table); }
+    bool tableCreated(int table) const override { return inner_.tableCreated(table); }
     store::Result<store::Row> seek(int table, int key, store::Seek how,
                                    const store::Values& keyValues, int components,
                                    qint64 row) override {
@@ -58,6 +62,9 @@ public:
     }
     store::Result<store::Row> read(int table, qint64 row) override {
         return inner_.read(table, row);
+    }
+    store::Result<store::Row> readNext(int table, qint64 row) override {
+        return inner_.readNext(table, row);
     }
     store::Result<qint64> insert(int table, const store::Values& values) override {
         if (store::Status s = hook(Op::Insert, table); !s)
@@ -87,6 +94,15 @@ public:
     store::Status commit() override { return inner_.commit(); }
     store::Status rollback() override { return inner_.rollback(); }
     int transactionDepth() const override { return inner_.transactionDepth(); }
+    store::Status noteReservation(int table, qint64 row) override {
+        return inner_.noteReservation(table, row);
+    }
+    store::Status dropReservation(const QString& table, qint64 row) override {
+        return inner_.dropReservation(table, row);
+    }
+    store::Result<std::vector<store::Reservation>> abandonedReservations() override {
+        return inner_.abandonedReservations();
+    }
 
 private:
     store::Status hook(Op op, int table) {

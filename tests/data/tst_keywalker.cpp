@@ -21,11 +21,18 @@ public:
     store::Result<store::OpenState> open(const QString& location) override {
         return inner_.open(location);
     }
+    store::Result<store::OpenState> openForReading(const QString& location) override {
+        return inner_.openForReading(location);
+    }
     void close() override { inner_.close(); }
     bool isOpen() const override { return inner_.isOpen(); }
     bool isReadOnly() const override { return inner_.isReadOnly(); }
     store::Result<int> attach(const store::TableDef& def) override { return inner_.attach(def); }
     store::Status rebuildKeys(int table) override { return inner_.rebuildKeys(table); }
+    bool tableCreated(int table) const override { return inner_.tableCreated(table); }
+    store::Result<store::Row> readNext(int table, qint64 row) override {
+        return inner_.readNext(table, row);
+    }
     store::Result<store::Row> seek(int table, int key, store::Seek how,
                                    const store::Values& keyValues, int components,
                                    qint64 row) override {

@@ -373,24 +373,34 @@ private slots:
         QVERIFY(f.contents().contains("ASSIGNED|7|1|"));
     }
 
+    // A failed check names the value it did not find, so that a project left with a status
+    // that has since been deleted says which one.
     void fieldChecks_data() {
         QTest::addColumn<int>("field");
         QTest::addColumn<int>("leader");
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("failedText");
+        QTest::addColumn<QString>("missing");
         const QString leader =
             "The value of Enter Project Leader must be found in the Employee file.";
         const QString status =
             "The value of Select Project Status must be found in the Status file.";
         QTest::newRow("leader is an employee") << 3 << 7 << ""
+                                               << ""
                                                << "";
-        QTest::newRow("leader is nobody") << 3 << 8 << "" << leader;
-        QTest::newRow("no leader") << 3 << 0 << "" << leader;
+        QTest::newRow("leader is nobody")
+            << 3 << 8 << "" << leader << "The number 8 is not in the Employee file.";
+        QTest::newRow("no leader")
+            << 3 << 0 << "" << leader << "The number 0 is not in the Employee file.";
         QTest::newRow("status in any case") << 6 << 0 << "OPEN"
+                                            << ""
                                             << "";
-        QTest::newRow("unknown status") << 6 << 0 << "Closed" << status;
-        QTest::newRow("blank status") << 6 << 0 << "" << status;
+        QTest::newRow("unknown status")
+            << 6 << 0 << "Closed" << status << "\"Closed\" is not in the Status file.";
+        QTest::newRow("blank status")
+            << 6 << 0 << "" << status << "A blank value is not in the Status file.";
         QTest::newRow("unchecked field") << 2 << 0 << ""
+                                         << ""
                                          << "";
     }
     void fieldChecks() {
@@ -398,6 +408,7 @@ private slots:
         QFETCH(int, leader);
         QFETCH(QString, status);
         QFETCH(QString, failedText);
+        QFETCH(QString, missing);
         Fixture f;
         f.add(TableId::Employee, {qint64(7)});
         f.add(TableId::Employee, {qint64(9)});
@@ -419,6 +430,7 @@ private slots:
         } else {
             QCOMPARE(f.messages.titles(), QStringList{"Field contents error"});
             QCOMPARE(f.messages.shown.at(0).text, failedText);
+            QCOMPARE(f.messages.shown.at(0).detail.section(u'\n', 0, 0), missing);
         }
         QCOMPARE(f.ctx.EMP.EMPLOYEEID, 9);
         QCOMPARE(f.ctx.EMP.LASTNAME, QStringLiteral("edited"));
@@ -651,36 +663,63 @@ private slots:
         QCOMPARE(f.contents(), without(before, gone));
     }
 
+    // A register that cannot take part in transactions is worked without them; one that another
+    // station keeps busy is an ordinary failure the user may retry or cancel, and only a
+    // register that fails otherwise ends the program.
     void transactionCannotBegin_data() {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<bool>("fatal");
-        QTest::newRow("not possible for the file") << int(ErrorKind::NoTransactions) << false;
-        QTest::newRow("locked") << int(ErrorKind::Locked) << true;
+        QTest::addColumn<QList<MessageButton>>("answers");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("not possible for the file")
+            << int(ErrorKind::NoTransactions) << QList<MessageButton>{} << true << QStringList{};
+        QTest::newRow("busy, cancelled")
+            << int(ErrorKind::Locked) << QList<MessageButton>{ButtonCancel} << false
+            << QStringList{"Register Busy"};
+        QTest::newRow("busy, retried until free")
+            << int(ErrorKind::Locked) << QList<MessageButton>{ButtonRetry, ButtonRetry} << true
+            << QStringList{"Register Busy", "Register Busy"};
+        QTest::newRow("failed otherwise") << int(ErrorKind::Failed) << QList<MessageButton>{}
+                                          << false << QStringList{"Transaction cancelled"};
     }
     void transactionCannotBegin() {
         QFETCH(int, kind);
-        QFETCH(bool, fatal);
+        QFETCH(QList<MessageButton>, answers);
+        QFETCH(bool, done);
+        QFETCH(QStringList, titles);
         Fixture f;
         f.addSample();
         const QStringList before = f.contents();
+        // Busy and retried: free again after as many refusals as the user retried.
+        int refusals = kind == int(ErrorKind::Locked) && done ? int(answers.size()) : 1000;
         f.backend->beforeBegin = [&] {
+            if (refusals-- <= 0)
+                return Status();
             return Status(ErrorKind(kind), QStringLiteral("database is locked"));
         };
+        f.messages.answers = answers;
         // A relation object of its own, so that giving up transactions stays inside this test.
         RelationObject employee{table::Employee, relation::Employee.entries()};
         QVERIFY(f.read(TableId::Employee, 1));
-        QCOMPARE(employee.remove(f.ctx).ok(), !fatal);
-        QCOMPARE(employee.usesTransactions(), fatal);
-        if (fatal) {
-            QCOMPARE(f.fatal, QList<RecordMessage>{RecordMessage::TransactionCancelled});
+        f.ctx.EMP.LASTNAME = QStringLiteral("Typed");
+        const bool removed = employee.remove(f.ctx).ok();
+        QCOMPARE(removed, done);
+        QCOMPARE(f.messages.titles(), titles);
+        const bool fatal = kind == int(ErrorKind::Failed);
+        QCOMPARE(f.fatal.isEmpty(), !fatal);
+        if (fatal)
             QCOMPARE(f.messages.shown.at(0).text,
                      QStringLiteral("Error: (database is locked) attempting to frame the "
                                     "transaction on Employee.  Press OK to end this application"));
+        if (!done) {
             QCOMPARE(f.contents(), before);
+            QCOMPARE(f.ctx.EMP.LASTNAME, QStringLiteral("Typed")); // what was typed is kept
             return;
         }
-        QVERIFY(f.messages.shown.isEmpty());
         QCOMPARE(f.contents(), without(before, {"EMPLOYEE|1||", "PHONE|1|H|", "PHONE|1|W|"}));
+        QCOMPARE(employee.usesTransactions(), kind != int(ErrorKind::NoTransactions));
+        if (kind != int(ErrorKind::NoTransactions))
+            return;
         const int asked = f.backend->begins;
         QVERIFY(f.read(TableId::Employee, 2));
         f.ctx.EMP.LASTNAME = QStringLiteral("Other");

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +44,10 @@ int readOnlyCheck(const QString& path) {
     Context ctx;
     if (!table::Status.open(ctx))
         return fprintf(stderr, "open failed\n"), 1;
+    // The register is read-only once, not once per table.
+    for (TableId other : {TableId::Project, TableId::Employee, TableId::Phone})
+        if (!tableObject(other).open(ctx))
+            return fprintf(stderr, "open of another table failed\n"), 1;
     ctx.STS.STATUS = QStringLiteral("Open");
     const bool refused = !table::Status.insert(ctx).ok();
     const QStringList expected{"Access Denied", "Record Insert Error"};
@@ -280,17 +285,30 @@ private slots:
         QVERIFY(!table::Project.isOpen(f.ctx));
     }
 
+    // A register the user may only read is read, in a folder the user may write or not (where
+    // the file's shared-memory companion cannot be made).
+    void readOnlyRegister_data() {
+        QTest::addColumn<int>("folder");
+        QTest::newRow("file read-only") << 0x7777;
+        QTest::newRow("folder read-only too") << 0x5555;
+    }
     void readOnlyRegister() {
+        QFETCH(int, folder);
         QTemporaryDir dir;
         const QString path = dir.filePath("orvalis.db");
         {
             Fixture f;
             setRegisterLocation(path);
-            QVERIFY(table::Status.open(f.ctx));
+            for (int t = 0; t < kTableCount; ++t)
+                QVERIFY(tableObject(TableId(t)).open(f.ctx));
         }
+        setRegisterLocation(QString());
+        QVERIFY(!QFile::exists(path + QStringLiteral("-shm")));
         QVERIFY(
             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::Permissions(folder)));
+        const auto writable =
+            qScopeGuard([&] { QFile::setPermissions(dir.path(), QFile::Permissions(0x7777)); });
         if (geteuid() != 0) {
             QCOMPARE(readOnlyCheck(path), 0);
             return;

@@ -424,6 +424,68 @@ private slots:
         QCOMPARE(f.db.transactionDepth(), 0);
     }
 
+    // A value written around the program that its field cannot hold: every walk of every key
+    // still passes each record once, both ways, and the record reads the field as empty and
+    // says which field it was.
+    void walksPastValuesItCannotRead_data() {
+        QTest::addColumn<QByteArray>("assignment");
+        QTest::addColumn<int>("field");
+        QTest::newRow("text in a number") << QByteArray("ID = 'thirty'") << int(ID);
+        QTest::newRow("text date in a number")
+            << QByteArray("AMOUNT = '2026-03-02'") << int(AMOUNT);
+        QTest::newRow("fraction in a number") << QByteArray("ID = 7.5") << int(ID);
+        QTest::newRow("number beyond a long") << QByteArray("ID = 1099511627776") << int(ID);
+        QTest::newRow("number beyond a short") << QByteArray("LEVEL = 70000") << int(LEVEL);
+        QTest::newRow("binary in a number") << QByteArray("AMOUNT = X'01FF'") << int(AMOUNT);
+        QTest::newRow("binary in a text") << QByteArray("NAME = X'00FF41'") << int(NAME);
+        QTest::newRow("text not UTF-8") << QByteArray("NAME = CAST(X'62FF' AS TEXT)") << int(NAME);
+    }
+    void walksPastValuesItCannotRead() {
+        QFETCH(QByteArray, assignment);
+        QFETCH(int, field);
+        Fixture f;
+        f.add(QStringLiteral("a"), QStringLiteral("x"), 1);
+        f.add(QStringLiteral("b"), QStringLiteral("x"), 2);
+        f.add(QStringLiteral("c"), QStringLiteral("x"), 3);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(f.db.location().toUtf8().constData(), &db), SQLITE_OK);
+        registerCaseFold(db);
+        const QByteArray sql = "UPDATE PEOPLE SET " + assignment + " WHERE rowid = 2";
+        QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        for (int key : {int(ById), int(ByName), int(ByCityName), int(ByAmount)}) {
+            for (bool forward : {true, false}) {
+                QList<qint64> rows;
+                f.people.setOrder(f.state, key);
+                Status s;
+                while (rows.size() < 10 &&
+                       (s = forward ? f.people.next(f.state) : f.people.previous(f.state))) {
+                    rows << f.state.cursor.current;
+                    const auto& odd = f.people.unreadable(f.state);
+                    if (f.state.cursor.current == 2) {
+                        QCOMPARE(odd.size(), std::size_t(1));
+                        QCOMPARE(odd.front().field, field);
+                        QVERIFY(!odd.front().stored.isEmpty());
+                        QVERIFY(isEmptyValue(f.buffer.value(field)));
+                    } else {
+                        QVERIFY(odd.empty());
+                    }
+                }
+                QVERIFY2(s.is(ErrorKind::EndOfFile), qPrintable(s.text()));
+                std::sort(rows.begin(), rows.end());
+                QCOMPARE(rows, (QList<qint64>{1, 2, 3}));
+            }
+        }
+        // Saved from the program, the record gets a value its field can hold.
+        QVERIFY(f.people.fetchAt(f.state, u"2").ok());
+        f.buffer.setValue(CITY, QStringLiteral("y"));
+        const Status saved = f.people.update(f.state);
+        QVERIFY2(saved.ok(), qPrintable(saved.text()));
+        QVERIFY(f.people.fetchAt(f.state, u"2").ok());
+        QVERIFY(f.people.unreadable(f.state).empty());
+    }
+
     // Every ordered read must go through its key's index; a plan that sorts would read the
     // whole table for each page.
     void orderedReadsUseTheirIndex() {

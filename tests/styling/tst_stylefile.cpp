@@ -217,6 +217,20 @@ private slots:
         QCOMPARE(s.TOOLBARBACKGROUNDTYPE, quint8(0));
     }
 
+    // A style file far beyond any real one is refused at once, with a word, for the defaults.
+    void hugeStyleFileGivesTheDefaults() {
+        test::ScriptedMessages messages;
+        const QString ini = dir_.filePath("Style.Ini");
+        writeFile(ini, "[Basic3 Browse]\r\nBackGroundColor=255\r\n" +
+                           QByteArray(kMaxStyleFileBytes, ';'));
+        StyleSettings s;
+        s.ININAME = ini;
+        loadStyleSet(s, "Basic3", false);
+        QCOMPARE(messages.titles(), QStringList{"Style File Too Large"});
+        QVERIFY(messages.shown[0].text.startsWith("The style file " + ini));
+        QCOMPARE(s.BACKGROUNDCOLOR[CategoryBrowse], 12632256);
+    }
+
     void emptyGraphicsPathStaysEmpty() {
         StyleSettings s;
         s.ININAME = dir_.filePath("none.ini");

@@ -5,6 +5,8 @@
 #include "styling/WindowStyler.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -145,6 +147,27 @@ private slots:
         QCOMPARE(f.background(f.find("?Browse:1")), -1);
         QVERIFY(!f.contains(f.find("?Select") + 1000));
         QVERIFY(!f.transparent(f.find("?Select")));
+    }
+
+    // The frame's wallpaper shows in its client area rather than behind the area's own colour,
+    // and the colour comes back when styling is switched off.
+    void frameWallpaperShowsInTheClientArea() {
+        QMainWindow frame;
+        auto* area = new QMdiArea(&frame);
+        area->setBackground(QColor(0x8a, 0x95, 0xa3));
+        frame.setCentralWidget(area);
+        auto& w = controlsOf(&frame);
+        StyleSettings s = coolSettings(CategoryFrame);
+        s.WALLPAPER[CategoryFrame] = "~tile.bmp";
+        applyStyle(w, CategoryFrame, s);
+        QVERIFY(frame.findChild<QWidget*>("orvalis-wallpaper"));
+        QCOMPARE(area->background().style(), Qt::NoBrush);
+        QVERIFY(!area->viewport()->autoFillBackground());
+
+        s.COLORDEPTH = 0;
+        applyStyle(w, CategoryFrame, s);
+        QCOMPARE(area->background().color(), QColor(0x8a, 0x95, 0xa3));
+        QVERIFY(area->viewport()->autoFillBackground());
     }
 
     void highlightFollowsTheKeyboard() {

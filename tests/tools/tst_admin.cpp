@@ -1,11 +1,18 @@
+#include "data/RelationObject.h"
 #include "store/CaseFold.h"
 #include "support/TemporaryRegister.h"
 #include "tools/AdminCommand.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace orvalis::tools;
 
@@ -116,6 +123,10 @@ private slots:
         QTest::newRow("more assignments than employees")
             << "seed --projects 1 --tasks-per-project 1 --assignments-per-task 4 --employees 3" << 2
             << "--employees (3) must be at least --assignments-per-task (4)";
+        QTest::newRow("more tasks than numbers")
+            << "seed --projects 100000 --tasks-per-project 30000 --assignments-per-task 70000 "
+               "--employees 70000"
+            << 2 << "are 3000000000 tasks, more than the 2147483647 task numbers there are";
         QTest::newRow("import of a missing file") << "import Project /nonexistent/projects.csv" << 1
                                                   << "cannot read /nonexistent/projects.csv";
         QTest::newRow("delete without value")
@@ -195,6 +206,97 @@ private slots:
                  "the numbered row");
         // Refused rows leave no reserved record behind.
         QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
+    // A row the register's rules refuse is named by its line with the field and the reason,
+    // and nothing of it is stored: rows that would point nowhere, rows no key could find, and
+    // values their fields cannot hold.
+    void importRefusesRowsTheRulesForbid_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("csv");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("phone without employee or type")
+            << "Phone" << QByteArray("EMPLOYEEID,PHONETYPE,PHONENUMBER\n,,3125550000\n")
+            << "line 2: EMPLOYEEID, PHONETYPE are all empty, so no key of Phone could find the "
+               "record";
+        QTest::newRow("assignment of nothing")
+            << "Assigned" << QByteArray("EMPLOYEEID,TASKID\n,\n")
+            << "line 2: EMPLOYEEID, TASKID are all empty, so no key of Assigned could find the "
+               "record";
+        QTest::newRow("assignment of a missing task and employee")
+            << "Assigned" << QByteArray("EMPLOYEEID,TASKID\n9999,8888\n")
+            << "line 2: there is no Tasks record for TASKID 8888";
+        QTest::newRow("assignment of a missing employee")
+            << "Assigned" << QByteArray("EMPLOYEEID,TASKID\n9999,1\n")
+            << "line 2: there is no Employee record for EMPLOYEEID 9999";
+        QTest::newRow("phone of a missing employee")
+            << "Phone" << QByteArray("EMPLOYEEID,PHONETYPE\n4242,H\n")
+            << "line 2: there is no Employee record for EMPLOYEEID 4242";
+        QTest::newRow("task of a missing project")
+            << "Tasks" << QByteArray("PROJECTID,TITLE,LEVEL,DURATION\n777777,Lost,1,1\n")
+            << "line 2: there is no Project record for PROJECTID 777777";
+        QTest::newRow("text not UTF-8")
+            << "Project" << QByteArray("TITLE,PROJECTLEADER,STATUS\n\xff\xfe,1,On Hold\n")
+            << "line 2: TITLE is not valid UTF-8 text";
+        for (const char* date : {"-5", "3", "2147483647", "1800-12-31", "2026-3-2"})
+            QTest::newRow(qPrintable(QStringLiteral("date %1").arg(QLatin1String(date))))
+                << "Project"
+                << QByteArray("TITLE,PROJECTLEADER,STATUS,STARTDATE\nDated,1,On Hold,") + date +
+                       '\n'
+                << QStringLiteral("line 2: STARTDATE is not a date: \"%1\"").arg(date);
+        QTest::newRow("negative duration")
+            << "Tasks" << QByteArray("PROJECTID,TITLE,LEVEL,DURATION\n1,Back,1,-4\n")
+            << "line 2: DURATION is out of range (0 to 32767): -4";
+        QTest::newRow("lowest level")
+            << "Tasks" << QByteArray("PROJECTID,TITLE,LEVEL,DURATION\n1,Low,-32768,1\n")
+            << "line 2: LEVEL is out of range (0 to 32767): -32768";
+        QTest::newRow("negative leader")
+            << "Project" << QByteArray("TITLE,PROJECTLEADER,STATUS\nLed,-1,On Hold\n")
+            << "line 2: PROJECTLEADER is out of range (0 to 2147483647): -1";
+    }
+    void importRefusesRowsTheRulesForbid() {
+        QFETCH(QString, table);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        const QString before = f.everything();
+        const Outcome o =
+            f.run({QStringLiteral("import"), table, f.file(QStringLiteral("rows.csv"), csv)});
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("0 rows imported, 1 refused\n"));
+        QCOMPARE(o.err, says + u'\n');
+        QCOMPARE(f.everything(), before);
+    }
+
+    // What is not a file of a sane size is refused before anything is read into memory: a
+    // device or a pipe, and a line without end.
+    void importRefusesWhatIsNoFile_data() {
+        QTest::addColumn<QString>("path"); // "" for a file of one endless line
+        QTest::addColumn<QString>("says");
+        QTest::newRow("device") << "/dev/zero"
+                                << "cannot read /dev/zero: not a regular file";
+        QTest::newRow("pipe") << "fifo"
+                              << "not a regular file";
+        QTest::newRow("endless line") << ""
+                                      << "line 2: a record longer than 65536 bytes";
+    }
+    void importRefusesWhatIsNoFile() {
+        QFETCH(QString, path);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        if (path == QLatin1String("fifo")) {
+            path = f.dir.filePath(path);
+            QCOMPARE(mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+        } else if (path.isEmpty()) {
+            path = f.file(QStringLiteral("long.csv"),
+                          "TITLE,PROJECTLEADER,STATUS\n" + QByteArray(200000, 'x'));
+        }
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), path});
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.err.contains(says), qPrintable(o.err));
+        QVERIFY(o.out.isEmpty());
     }
 
     // Export then import into an empty register gives the same export, every table, memos, dates
@@ -349,11 +451,244 @@ private slots:
         };
         QStringList got = o.out.split(u'\n', Qt::SkipEmptyParts);
         QStringList sortedGot = got.mid(0, got.size() - 1);
+        for (QString& line : sortedGot) // where the copy landed is the register's business
+            line = line.section(QStringLiteral(", at positions"), 0, 0);
         QStringList sortedWant = want.mid(0, want.size() - 1);
         sortedGot.sort();
         sortedWant.sort();
         QCOMPARE(sortedGot, sortedWant);
         QCOMPARE(got.last(), want.last());
+    }
+
+    // A value written around the program that its field cannot hold is read as empty, never
+    // taken for something else (a text date is no day number), and check names the table,
+    // the record and the field. Export and check read past it.
+    void checkNamesValuesItCannotRead_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("text in a key number")
+            << QByteArray("UPDATE ASSIGNED SET TASKID = 'thirty' WHERE rowid = 1") << "Assigned"
+            << "Assigned record at position 1: TASKID holds the text \"thirty\", which is not a "
+               "number in the field's range";
+        QTest::newRow("text date")
+            << QByteArray("UPDATE PROJECT SET STARTDATE = '2026-03-02' WHERE rowid = 1")
+            << "Project"
+            << "Project record at position 1: STARTDATE holds the text \"2026-03-02\", which is "
+               "not a date";
+        QTest::newRow("fraction")
+            << QByteArray("UPDATE EMPLOYEE SET EMPLOYEEID = 7.5 WHERE rowid = 7") << "Employee"
+            << "Employee record at position 7: EMPLOYEEID holds the fraction 7.5";
+        QTest::newRow("binary title")
+            << QByteArray("UPDATE tasks SET TITLE = X'00FF' WHERE rowid = 3") << "Tasks"
+            << "Tasks record at position 3: TITLE holds binary data of 2 bytes, which is not text";
+    }
+    void checkNamesValuesItCannotRead() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, table);
+        QFETCH(QString, says);
+        Fixture f;
+        f.seedSample();
+        const int before = f.rows(table).size();
+        f.sql(sql);
+        const Outcome exported = f.run({QStringLiteral("export"), table});
+        QCOMPARE(exported.out.count(QStringLiteral("\r\n")), before + 1);
+        QVERIFY(!exported.out.contains(QStringLiteral("1806")));
+        const Outcome o = f.run(QStringLiteral("check"));
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.out.contains(says), qPrintable(o.out));
+    }
+
+    // Automatic numbers stop at the largest a number can be, with a clear refusal; none wraps
+    // to a negative number, and records given numbers of their own are still taken.
+    void automaticNumbersNeverWrap() {
+        Fixture f;
+        f.seedSample();
+        const QString top =
+            f.file(QStringLiteral("top.csv"), "PROJECTID,TITLE,PROJECTLEADER,STATUS\n"
+                                              "2147483647,Last number,1,On Hold\n");
+        QCOMPARE(f.run({QStringLiteral("import"), QStringLiteral("Project"), top}).code, 0);
+        const QString more =
+            f.file(QStringLiteral("more.csv"), "PROJECTID,TITLE,PROJECTLEADER,STATUS\n"
+                                               ",Wants the next,1,On Hold\n"
+                                               "20,Numbered by hand,1,On Hold\n");
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), more});
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("1 rows imported, 1 refused\n"));
+        QVERIFY2(o.err.startsWith(QStringLiteral(
+                     "line 2: Record Insert Error: An error was experienced during the creation "
+                     "of a record in Project. Error: the PRO:PROJECTID numbers have reached "
+                     "2147483647, the largest there is")),
+                 qPrintable(o.err));
+        QVERIFY(!o.err.contains(QStringLiteral("Auto Increment Error")));
+        for (const QString& row : f.rows(QStringLiteral("Project")))
+            QVERIFY2(!row.startsWith(u'-'), qPrintable(row));
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
+    // A copy of the program killed with a new project's form open leaves its reserved record;
+    // check reports it, and the next start removes it, while a reservation of a copy still
+    // running stays.
+    void abandonedReservationsAreFoundAndRemoved() {
+        Fixture f;
+        f.seedSample();
+        QProcess gone;
+        gone.start(QStringLiteral("sleep"), {QStringLiteral("0")});
+        QVERIFY(gone.waitForStarted());
+        const qint64 deadProcess = gone.processId();
+        QVERIFY(gone.waitForFinished());
+
+        orvalis::setRegisterLocation(f.path());
+        orvalis::Context killed;
+        orvalis::Context running;
+        QVERIFY(orvalis::relation::Project.open(killed));
+        QVERIFY(orvalis::relation::Project.open(running));
+        QVERIFY(orvalis::relation::Project.beginInsert(killed).ok());
+        const QString abandoned = killed.reservedPosition(orvalis::TableId::Project);
+        QVERIFY(orvalis::relation::Project.beginInsert(running).ok());
+        f.sql("UPDATE \"_reserved\" SET pid = " + QByteArray::number(deadProcess) +
+              " WHERE row = " + abandoned.toUtf8());
+        orvalis::setRegisterLocation(QString());
+
+        const Outcome o = f.run(QStringLiteral("check"));
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.out.startsWith(QStringLiteral("The PROJECT record at position %1 was reserved "
+                                                 "for a new record by a copy of the program that "
+                                                 "is no longer running (process %2")
+                                      .arg(abandoned)
+                                      .arg(deadProcess)),
+                 qPrintable(o.out));
+        QCOMPARE(o.out.count(QStringLiteral("no longer running")), 1);
+
+        orvalis::setRegisterLocation(f.path());
+        orvalis::Context start;
+        QCOMPARE(orvalis::removeAbandonedReservations(start), 1);
+        orvalis::relation::Project.close(killed);
+        orvalis::relation::Project.close(running);
+        orvalis::setRegisterLocation(QString());
+        QCOMPARE(f.run(QStringLiteral("check")).out, QStringLiteral("No problems found\n"));
+        QCOMPARE(f.rows(QStringLiteral("Project")).size(), 8 + 1); // the running copy's
+    }
+
+    // Another station holding the register longer than the lock wait makes an import wait its
+    // turn, not give up; its rows are committed in batches so that it does not keep others out.
+    void importWaitsItsTurn() {
+        Fixture f;
+        f.seedSample();
+        QByteArray csv = "TITLE,PROJECTLEADER,STATUS\n";
+        for (int i = 0; i < 2500; ++i)
+            csv += "Imported " + QByteArray::number(i) + ",1,On Hold\n";
+        const QString file = f.file(QStringLiteral("many.csv"), csv);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(f.path().toUtf8().constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        std::thread holder([other] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+            sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+        });
+        const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), file});
+        holder.join();
+        sqlite3_close(other);
+        QCOMPARE(o.code, 0);
+        QCOMPARE(o.out, QStringLiteral("2500 rows imported, 0 refused\n"));
+        QVERIFY2(o.err.contains(QStringLiteral("waiting")), qPrintable(o.err));
+        QCOMPARE(f.rows(QStringLiteral("Project")).size(), 8 + 2500);
+    }
+
+    // Registers damaged or changed around the program: a command that only reads leaves the
+    // file as it found it and says plainly what is wrong; one that writes refuses what it
+    // cannot fix.
+    void oddRegistersAreReadAsTheyStand_data() {
+        QTest::addColumn<QByteArray>("sql"); // "" for an empty file in place of the register
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        const QByteArray twoNumberOnes =
+            "DROP INDEX PROJECT_ByProjectId; INSERT INTO PROJECT (PROJECTID, TITLE, "
+            "PROJECTLEADER, STATUS) VALUES (1, 'Copy', 1, 'On Hold');";
+        QTest::newRow("number held twice, check")
+            << twoNumberOnes << "check" << 1 << "Project number 1 is held by 2 records";
+        QTest::newRow("number held twice, export") << twoNumberOnes << "export Project" << 0 << "";
+        QTest::newRow("number held twice, writing")
+            << twoNumberOnes << "level 1" << 1
+            << "two or more Project records hold the same value of the unique key "
+               "PRO:ByProjectId; \"orvalis-admin check\" lists them";
+        QTest::newRow("column dropped")
+            << QByteArray("ALTER TABLE PROJECT DROP COLUMN DESCRIPTION") << "export Project" << 1
+            << "the table PROJECT has no column DESCRIPTION";
+        QTest::newRow("table dropped") << QByteArray("DROP TABLE STATE") << "export State" << 1
+                                       << "the register has no table STATE";
+        QTest::newRow("table dropped, check")
+            << QByteArray("DROP TABLE STATE") << "check" << 1 << "the register has no table STATE";
+        QTest::newRow("later version, reading")
+            << QByteArray("PRAGMA user_version = 7") << "export Project" << 1
+            << "written by a later version of the program (format 7";
+        QTest::newRow("later version, writing")
+            << QByteArray("PRAGMA user_version = 7") << "level 1" << 1
+            << "written by a later version of the program (format 7";
+        QTest::newRow("empty file")
+            << QByteArray() << "export Project" << 1 << "the file is empty, not a register";
+        QTest::newRow("empty file, check") << QByteArray() << "check" << 1 << "the file is empty";
+    }
+    void oddRegistersAreReadAsTheyStand() {
+        QFETCH(QByteArray, sql);
+        QFETCH(QString, line);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        Fixture f;
+        if (sql.isEmpty()) {
+            f.file(QStringLiteral("orvalis.db"), QByteArray());
+        } else {
+            f.seedSample();
+            f.sql(sql);
+        }
+        QFile file(f.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        const Outcome o = f.run(line);
+
+        QCOMPARE(o.code, code);
+        QVERIFY2((o.out + o.err).contains(says), qPrintable(o.err));
+        QVERIFY2(!o.err.contains(QStringLiteral("Press OK")), qPrintable(o.err));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QVERIFY(!QFile::exists(f.path() + QStringLiteral("-wal")) ||
+                QFileInfo(f.path() + QStringLiteral("-wal")).size() == 0);
+    }
+
+    // A command that writes puts back what a register lost: a dropped column comes back empty,
+    // a dropped table comes back empty with a word about it.
+    void writingCommandsMakeWhatIsMissing() {
+        Fixture f;
+        f.seedSample();
+        f.sql("ALTER TABLE PROJECT DROP COLUMN DESCRIPTION; DROP TABLE STATE;");
+        const Outcome o = f.run(QStringLiteral("level 1"));
+        QCOMPARE(o.code, 1); // the level pass ran, but the lost table is worth a failure
+        QVERIFY2(o.err.contains(QStringLiteral("had no State table")), qPrintable(o.err));
+        const QStringList projects = f.rows(QStringLiteral("Project"));
+        QVERIFY(!projects.isEmpty());
+        for (const QString& row : projects)
+            QVERIFY2(row.endsWith(u','), qPrintable(row)); // no description, not its name
+        QCOMPARE(f.rows(QStringLiteral("State")), QStringList());
+    }
+
+    // Repairing is asked for: a copy of the register as found is kept beside it first.
+    void repairKeepsACopyFirst() {
+        Fixture f;
+        f.seedSample();
+        QFile file(f.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        const Outcome o = f.run(QStringLiteral("repair"));
+        QCOMPARE(o.code, 0);
+        QVERIFY2(o.out.startsWith(QStringLiteral("Backup copy: ") + f.path()), qPrintable(o.out));
+        QFile copy(o.out.section(u'\n', 0, 0).mid(13));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll() == before);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
     }
 
     // The sample is a register the program's rules accept as it stands, with its tasks dated by
