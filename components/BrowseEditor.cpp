@@ -63,7 +63,7 @@ void BrowseEditor::begin(bool inserting) {
             combo->addItems(column.dropItems);
             const QStringList& stored =
                 column.dropValues.isEmpty() ? column.dropItems : column.dropValues;
-            combo->setCurrentIndex(stored.indexOf(store::toText(value)));
+            combo->setCurrentIndex(static_cast<int>(stored.indexOf(store::toText(value))));
             editor = combo;
         } else {
             auto* entry = new QLineEdit(viewport);

@@ -85,9 +85,9 @@ std::unique_ptr<DatePicker> makeDatePicker(Context& ctx, const QString& caption,
     auto* picker = qobject_cast<DatePicker*>(made.get());
     if (!picker)
         return nullptr;
-    made.release();
     picker->setTarget(caption, date);
-    return std::unique_ptr<DatePicker>(picker);
+    // The catalogue made a DatePicker; hand its ownership over as one.
+    return std::unique_ptr<DatePicker>(static_cast<DatePicker*>(made.release()));
 }
 
 } // namespace orvalis

@@ -181,9 +181,10 @@ private:
         const QIcon icon = bar_->tabIcon(index);
         if (!icon.isNull()) {
             const QSize size = bar_->iconSize();
-            icon.paint(&painter,
-                       QRect(int(textRect.left()), int(r.center().y() - size.height() / 2),
-                             size.width(), size.height()));
+            // Whole pixels: the icon's top sits half its height (rounded down) above the centre.
+            const int halfHeight = size.height() / 2;
+            icon.paint(&painter, QRect(int(textRect.left()), int(r.center().y() - halfHeight),
+                                       size.width(), size.height()));
             textRect.setLeft(textRect.left() + size.width() + 4);
         }
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextShowMnemonic, bar_->tabText(index));
