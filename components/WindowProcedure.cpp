@@ -12,6 +12,7 @@
 #include "styling/WindowStyler.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -142,6 +143,30 @@ void WindowProcedure::setWaiting(bool waiting) {
         window_->setEnabled(!waiting);
 }
 
+namespace {
+
+// Record-layer messages name the procedure the user is working in. Several procedures, each on a
+// Context of its own, may be open at once, so the name follows the focus: the innermost procedure
+// of the window the focus moves into, not whichever window started last.
+void nameProceduresByFocus() {
+    static const bool following = [] {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (app == nullptr)
+            return false;
+        QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+            if (now == nullptr || !now->isVisible())
+                return;
+            if (WindowProcedure* procedure = WindowProcedure::of(now);
+                procedure && procedure->isOpen())
+                ErrorReporter::instance().setProcedureName(procedure->innermost()->name());
+        });
+        return true;
+    }();
+    (void)following;
+}
+
+} // namespace
+
 WindowProcedure* WindowProcedure::of(const QWidget* widget) {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
         const QVariant v = w->property(kProcedureProperty);
@@ -183,6 +208,7 @@ void WindowProcedure::acceptOnClick(int control) {
 }
 
 void WindowProcedure::start(QMdiArea* area) {
+    // nameProceduresByFocus();
     ErrorReporter::instance().setProcedureName(name_);
     request_ = ctx_.glo.Request;
     ctx_.glo.Request = 0;

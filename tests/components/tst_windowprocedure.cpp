@@ -109,6 +109,38 @@ private slots:
         QCOMPARE(ErrorReporter::instance().procedureName(), QString());
     }
 
+    // Two windows started from the frame, each on its own Context: a message names the one the
+    // user works in, not the one that started last.
+    void messagesNameTheWindowInUse() {
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        QStringList log;
+        auto first = std::make_unique<Context>();
+        auto second = std::make_unique<Context>();
+        Context& c1 = *first;
+        Context& c2 = *second;
+        auto* projects = WindowProcedure::startOnNewContext(
+            std::move(first), std::make_unique<SampleProcedure>(c1, "Projects", &log), &area);
+        auto* employees = WindowProcedure::startOnNewContext(
+            std::move(second), std::make_unique<SampleProcedure>(c2, "Employees", &log), &area);
+        QCOMPARE(ErrorReporter::instance().procedureName(), QString("Employees"));
+
+        area.setActiveSubWindow(projects->subWindow());
+        projects->controls().widget(projects->controls().find("?OK"))->setFocus();
+        QTRY_COMPARE(ErrorReporter::instance().procedureName(), QString("Projects"));
+
+        area.setActiveSubWindow(employees->subWindow());
+        employees->controls().widget(employees->controls().find("?OK"))->setFocus();
+        QTRY_COMPARE(ErrorReporter::instance().procedureName(), QString("Employees"));
+
+        employees->closeWindow();
+        projects->closeWindow();
+        QCoreApplication::processEvents();
+    }
+
     void positionIsKeptUnderTheProcedureName() {
         QMdiArea area;
         area.resize(900, 700);
