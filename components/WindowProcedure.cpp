@@ -208,7 +208,7 @@ void WindowProcedure::acceptOnClick(int control) {
 }
 
 void WindowProcedure::start(QMdiArea* area) {
-    // nameProceduresByFocus();
+    nameProceduresByFocus();
     ErrorReporter::instance().setProcedureName(name_);
     request_ = ctx_.glo.Request;
     ctx_.glo.Request = 0;
