@@ -66,9 +66,12 @@ void DatePicker::placeBesideField() {
 }
 
 bool DatePicker::eventFilter(QObject* watched, QEvent* event) {
+    // The event's type first: while the window is being taken down its frame is no longer a
+    // sub-window, and must not be looked at as one.
+    if (event->type() != QEvent::WindowStateChange || watched == nullptr)
+        return WindowProcedure::eventFilter(watched, event);
     QWidget* placed = subWindow() ? static_cast<QWidget*>(subWindow()) : window();
-    if (watched && watched == placed && event->type() == QEvent::WindowStateChange &&
-        placed->isMaximized()) {
+    if (watched == placed && placed->isMaximized()) {
         // Refused: the window goes back to its own size once Qt has finished maximising it.
         QPointer<QWidget> target(placed);
         QTimer::singleShot(0, this, [target] {
