@@ -241,7 +241,6 @@ private:
     BrowsePageModel* model_ = nullptr;
     QScrollBar* scrollBar_ = nullptr;
     QPointer<QMenu> menu_;
-    QPointer<QWidget> window_; // the procedure's window, watched for closing
     BrowseEditor* editor_ = nullptr;
     int lastPageSize_ = 0;
 };

@@ -11,7 +11,6 @@
 #include "employees/SelectState.h"
 #include "employees/UpdateEmployeePhones.h"
 #include "runtime/window/WindowEngine.h"
-#include "views/Calendar.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -409,11 +408,6 @@ void UpdateEmployee::takeAccepted(int control) {
         callStateLookup();
     else
         FormProcedure::takeAccepted(control);
-}
-
-std::unique_ptr<WindowProcedure> UpdateEmployee::makeCalendar(const QString& caption,
-                                                              qint32& date) {
-    return std::make_unique<Calendar>(ctx(), caption, date);
 }
 
 } // namespace orvalis

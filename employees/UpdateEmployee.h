@@ -40,7 +40,6 @@ protected:
     bool acceptControl(int control) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void takeAccepted(int control) override;
-    std::unique_ptr<WindowProcedure> makeCalendar(const QString& caption, qint32& date) override;
 
 private:
     void buildGeneral(int sheet);
