@@ -1,9 +1,7 @@
 #include "employees/BrowseEmployee.h"
 
-#include "components/DialogUnits.h"
-#include "components/Help.h"
 #include "components/ProcedureCatalog.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "employees/EmployeeOrders.h"
 #include "employees/ListColumns.h"
@@ -11,40 +9,12 @@
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
 namespace orvalis {
 
-BrowseEmployee::BrowseEmployee(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("BrowseEmployee"), CategoryBrowse),
-      hook_(*this, [this](int number) -> std::unique_ptr<WindowProcedure> {
-          // The employee form is the window's only update procedure.
-          if (number != 1)
-              return nullptr;
-          return std::make_unique<UpdateEmployee>(this->ctx());
-      }) {}
+namespace {
 
-bool BrowseEmployee::openTables() {
-    return relation::Employee.open(ctx());
-}
-
-void BrowseEmployee::closeTables() {
-    relation::Employee.close(ctx());
-}
-
-void BrowseEmployee::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Browse the employee file..."));
-    w->setProperty("helpTopic", QStringLiteral("~BrowseEmployee"));
-    WindowControls& c = controls();
-
-    auto* list = new BrowseList(*this, TableId::Employee, w);
-    c.add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
-    list->setStatusTip(QStringLiteral("Browsing Records"));
+QWidget* makeEmployeeList(BrowseProcedure& procedure, QWidget* parent) {
+    auto* list = new BrowseList(procedure, TableId::Employee, parent);
     list->addColumn(
         listColumn(QStringLiteral("Social Security Number"), EmployeeField::SOCIALSECURITYNUMBER,
                    80, QStringLiteral("P###-##-####P"), Qt::AlignRight, 8, Qt::AlignHCenter));
@@ -65,60 +35,74 @@ void BrowseEmployee::buildWindow() {
     list->addColumn(
         listColumn(QStringLiteral("Zip"), EmployeeField::ZIP, 44, QStringLiteral("s10")));
     addEmployeeOrders(*list);
+    return list;
+}
 
-    QPushButton* insert =
-        addWindowButton(c, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"));
-    QPushButton* change =
-        addWindowButton(c, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"));
-    QPushButton* remove =
-        addWindowButton(c, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"));
-    for (QPushButton* hidden : {insert, change, remove})
-        hidden->hide();
-    sheet_ = addEmployeeOrderSheet(c, *list);
-    QPushButton* phones = addWindowButton(c, QStringLiteral("?BROWSEPHONE"),
-                                          QStringLiteral("Phones"), QStyle::SP_DriveNetIcon);
-    phones->setToolTip(QStringLiteral("Browse phones..."));
-    QPushButton* tasks =
-        addWindowButton(c, QStringLiteral("?BROWSEASSIGNEDTASKS"), QStringLiteral("Tasks"),
-                        QStyle::SP_FileDialogDetailedView);
-    tasks->setToolTip(QStringLiteral("Browse tasks..."));
-    QPushButton* select = addWindowButton(c, QStringLiteral("?SELECT"), QStringLiteral("&Select"));
-    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                         QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
+} // namespace
 
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(sheet_, 1);
-    auto* row = new QHBoxLayout;
-    row->addWidget(phones);
-    row->addWidget(tasks);
-    row->addStretch();
-    for (QPushButton* b : {select, close, help})
-        row->addWidget(b);
-    outer->addLayout(row);
-    w->setMinimumSize(dialogUnitsX(w, 357), dialogUnitsY(w, 187));
-    w->resize(dialogUnitsX(w, 420), dialogUnitsY(w, 210));
+BrowseEmployee::BrowseEmployee(Context& ctx)
+    : BrowseProcedure(ctx, QStringLiteral("BrowseEmployee"), CategoryBrowse),
+      hook_(*this, [this](int number) -> std::unique_ptr<WindowProcedure> {
+          // The employee form is the window's only update procedure.
+          if (number != 1)
+              return nullptr;
+          return std::make_unique<UpdateEmployee>(this->ctx());
+      }) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Browse the employee file...");
+    d.helpTopic = QStringLiteral("~BrowseEmployee");
+    d.width = 420;
+    d.height = 210;
+    d.minWidth = 357;
+    d.minHeight = 187;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?INSERT:2", .kind = ControlKind::Button, .text = "&Insert", .flags = Hidden},
+        {.useLabel = "?CHANGE:2", .kind = ControlKind::Button, .text = "&Change", .flags = Hidden},
+        {.useLabel = "?DELETE:2", .kind = ControlKind::Button, .text = "&Delete", .flags = Hidden},
+    };
+    for (ControlDeclaration& row :
+         employeeOrderSheet([this](QWidget* parent) { return makeEmployeeList(*this, parent); }))
+        d.controls.push_back(std::move(row));
+    d.controls.insert(d.controls.end(), {
+        {.useLabel = "?BROWSEPHONE", .kind = ControlKind::Button, .text = "Phones",
+         .flags = Leading, .tip = "Browse phones...", .icon = QStyle::SP_DriveNetIcon},
+        {.useLabel = "?BROWSEASSIGNEDTASKS", .kind = ControlKind::Button, .text = "Tasks",
+         .flags = Leading, .tip = "Browse tasks...", .icon = QStyle::SP_FileDialogDetailedView},
+        {.useLabel = "?SELECT", .kind = ControlKind::Button, .text = "&Select"},
+        {.useLabel = "?CLOSE", .kind = ControlKind::Button, .text = "Close",
+         .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    });
+    // clang-format on
+    declare(std::move(d));
+}
 
-    close_ = c.number(close);
-    help_ = c.number(help);
-    phones_ = c.number(phones);
-    tasks_ = c.number(tasks);
-    for (int button : {close_, help_, phones_, tasks_})
-        acceptOnClick(button);
-    list->setUpdateButtons(c.number(insert), c.number(change), c.number(remove));
-    list->setSelectButton(c.number(select));
+bool BrowseEmployee::openTables() {
+    return relation::Employee.open(ctx());
+}
+
+void BrowseEmployee::closeTables() {
+    relation::Employee.close(ctx());
+}
+
+void BrowseEmployee::buildWindow() {
+    BrowseProcedure::buildWindow();
+    sheet_ = followEmployeeOrders(controls());
+    phones_ = declared(QStringLiteral("?BROWSEPHONE"));
+    tasks_ = declared(QStringLiteral("?BROWSEASSIGNEDTASKS"));
+    auto* list = controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    list->setUpdateButtons(declared(QStringLiteral("?INSERT:2")),
+                           declared(QStringLiteral("?CHANGE:2")),
+                           declared(QStringLiteral("?DELETE:2")));
+    list->setSelectButton(declared(QStringLiteral("?SELECT")));
     list->setUpdateProcedure(&hook_, 1);
     setBrowse(list);
 }
 
 void BrowseEmployee::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~BrowseEmployee"));
-    } else if (control == phones_) {
+    if (control == phones_) {
         callForEmployee(QStringLiteral("BrowseEmployeePhones"));
     } else if (control == tasks_) {
         callForEmployee(QStringLiteral("BrowseEmployeeTasks"));

@@ -30,8 +30,6 @@ private:
 
     UpdateHook hook_;
     QTabWidget* sheet_ = nullptr;
-    int close_ = 0;
-    int help_ = 0;
     int phones_ = 0;
     int tasks_ = 0;
 };

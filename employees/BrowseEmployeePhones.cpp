@@ -1,20 +1,15 @@
 #include "employees/BrowseEmployeePhones.h"
 
-#include "components/DialogUnits.h"
-#include "components/Help.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "employees/ListColumns.h"
 #include "employees/PhoneTypes.h"
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
+#include <QLayout>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace orvalis {
 
@@ -41,7 +36,36 @@ void addPhoneColumns(BrowseList& list, bool standAlone) {
 }
 
 BrowseEmployeePhones::BrowseEmployeePhones(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("BrowseEmployeePhones"), CategoryBrowse) {}
+    : BrowseProcedure(ctx, QStringLiteral("BrowseEmployeePhones"), CategoryBrowse) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Browse employee phone numbers...");
+    d.helpTopic = QStringLiteral("~BrowsePhoneNumbersForEmployee");
+    d.width = 300;
+    d.height = 150;
+    d.minWidth = 257;
+    d.minHeight = 120;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?INSERT:2", .kind = ControlKind::Button, .text = "&Insert", .flags = Hidden},
+        {.useLabel = "?CHANGE:2", .kind = ControlKind::Button, .text = "&Change", .flags = Hidden},
+        {.useLabel = "?DELETE:2", .kind = ControlKind::Button, .text = "&Delete", .flags = Hidden},
+        {.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet},
+        {.useLabel = "?TAB1", .kind = ControlKind::Tab, .text = "Employee contact numbers..."},
+        {.useLabel = "?BROWSE:1", .kind = ControlKind::List, .tab = "?TAB1",
+         .status = "Browsing Records",
+         .make = [this](QWidget* parent) {
+             auto* list = new BrowseList(*this, TableId::Phone, parent);
+             addPhoneColumns(*list, true);
+             return list;
+         }},
+        {.useLabel = "?CLOSE", .kind = ControlKind::Button, .text = "Close",
+         .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    };
+    // clang-format on
+    declare(std::move(d));
+}
 
 bool BrowseEmployeePhones::openTables() {
     return relation::Employee.open(ctx());
@@ -52,68 +76,21 @@ void BrowseEmployeePhones::closeTables() {
 }
 
 void BrowseEmployeePhones::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Browse employee phone numbers..."));
-    w->setProperty("helpTopic", QStringLiteral("~BrowsePhoneNumbersForEmployee"));
-    WindowControls& c = controls();
-
-    auto* list = new BrowseList(*this, TableId::Phone, w);
-    c.add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
-    list->setStatusTip(QStringLiteral("Browsing Records"));
-    addPhoneColumns(*list, true);
-
-    QPushButton* insert =
-        addWindowButton(c, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"));
-    QPushButton* change =
-        addWindowButton(c, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"));
-    QPushButton* remove =
-        addWindowButton(c, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"));
-    for (QPushButton* hidden : {insert, change, remove})
-        hidden->hide();
-    auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
+    BrowseProcedure::buildWindow();
+    auto* sheet = controls().widget<QTabWidget>(declared(QStringLiteral("?CURRENTTAB")));
     // The tab is as wide as its text in bold, as the styles draw the tab shown.
     QFont bold = sheet->tabBar()->font();
     bold.setBold(true);
     sheet->tabBar()->setFont(bold);
     sheet->tabBar()->setElideMode(Qt::ElideNone);
-    QWidget* page = c.addTab(c.number(sheet), QStringLiteral("?TAB1"),
-                             QStringLiteral("Employee contact numbers..."));
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    pageLayout->addWidget(list);
-    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                         QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(sheet, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(close);
-    row->addWidget(help);
-    outer->addLayout(row);
-    w->setMinimumSize(dialogUnitsX(w, 257), dialogUnitsY(w, 120));
-    w->resize(dialogUnitsX(w, 300), dialogUnitsY(w, 150));
-
-    close_ = c.number(close);
-    help_ = c.number(help);
-    acceptOnClick(close_);
-    acceptOnClick(help_);
-    list->setUpdateButtons(c.number(insert), c.number(change), c.number(remove));
+    if (QLayout* page = controls().widget(declared(QStringLiteral("?TAB1")))->layout())
+        page->setContentsMargins(2, 2, 2, 2);
+    auto* list = controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    list->setUpdateButtons(declared(QStringLiteral("?INSERT:2")),
+                           declared(QStringLiteral("?CHANGE:2")),
+                           declared(QStringLiteral("?DELETE:2")));
     list->setEditInPlace(true);
     setBrowse(list);
-}
-
-void BrowseEmployeePhones::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~BrowsePhoneNumbersForEmployee"));
-    } else {
-        BrowseProcedure::takeAccepted(control);
-    }
 }
 
 } // namespace orvalis

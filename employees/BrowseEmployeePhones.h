@@ -18,11 +18,6 @@ protected:
     bool openTables() override;
     void closeTables() override;
     void buildWindow() override;
-    void takeAccepted(int control) override;
-
-private:
-    int close_ = 0;
-    int help_ = 0;
 };
 
 // The columns and order of an employee's telephone numbers, shared by the stand-alone list and

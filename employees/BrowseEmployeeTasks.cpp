@@ -1,24 +1,41 @@
 #include "employees/BrowseEmployeeTasks.h"
 
-#include "components/DialogUnits.h"
-#include "components/Help.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "employees/AssignedTasks.h"
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
+#include <QLayout>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace orvalis {
 
 BrowseEmployeeTasks::BrowseEmployeeTasks(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("BrowseEmployeeTasks"), CategoryBrowse) {}
+    : BrowseProcedure(ctx, QStringLiteral("BrowseEmployeeTasks"), CategoryBrowse) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Tasks for employee...");
+    d.helpTopic = QStringLiteral("~TasksForEmployee");
+    d.width = 340;
+    d.height = 190;
+    d.minWidth = 300;
+    d.minHeight = 180;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet},
+        {.useLabel = "?TAB1", .kind = ControlKind::Tab, .text = "Tasks for employee..."},
+        {.useLabel = "?BROWSE:1", .kind = ControlKind::List, .tab = "?TAB1",
+         .status = "Browsing Records",
+         .make = [this](QWidget* parent) { return makeTaskList(parent); }},
+        {.useLabel = "?CLOSE", .kind = ControlKind::Button, .text = "Close",
+         .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    };
+    // clang-format on
+    declare(std::move(d));
+}
 
 BrowseEmployeeTasks::~BrowseEmployeeTasks() = default;
 
@@ -36,15 +53,8 @@ void BrowseEmployeeTasks::closeTables() {
     relation::Assigned.close(ctx());
 }
 
-void BrowseEmployeeTasks::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Tasks for employee..."));
-    w->setProperty("helpTopic", QStringLiteral("~TasksForEmployee"));
-    WindowControls& c = controls();
-
-    auto* list = new BrowseList(*this, TableId::Assigned, w);
-    c.add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
-    list->setStatusTip(QStringLiteral("Browsing Records"));
+QWidget* BrowseEmployeeTasks::makeTaskList(QWidget* parent) {
+    auto* list = new BrowseList(*this, TableId::Assigned, parent);
     assigned_ = std::make_unique<AssignedTasks>(*list);
     assigned_->addColumn(QStringLiteral("Title"), TasksField::TITLE, 72, QStringLiteral("s40"));
     assigned_->addColumn(QStringLiteral("Start Date"), TasksField::STARTDATE, 48,
@@ -55,48 +65,20 @@ void BrowseEmployeeTasks::buildWindow() {
     assigned_->addColumn(QStringLiteral("Level"), TasksField::LEVEL, 29, QStringLiteral("N_6B"));
     assigned_->addColumn(QStringLiteral("Description"), TasksField::DESCRIPTION, 1020,
                          QStringLiteral("s255"));
+    return list;
+}
 
-    auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
+void BrowseEmployeeTasks::buildWindow() {
+    BrowseProcedure::buildWindow();
+    auto* sheet = controls().widget<QTabWidget>(declared(QStringLiteral("?CURRENTTAB")));
     // The tab is as wide as its text in bold, as the styles draw the tab shown.
     QFont bold = sheet->tabBar()->font();
     bold.setBold(true);
     sheet->tabBar()->setFont(bold);
     sheet->tabBar()->setElideMode(Qt::ElideNone);
-    QWidget* page =
-        c.addTab(c.number(sheet), QStringLiteral("?TAB1"), QStringLiteral("Tasks for employee..."));
-    auto* pageLayout = new QVBoxLayout(page);
-    pageLayout->setContentsMargins(2, 2, 2, 2);
-    pageLayout->addWidget(list);
-    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                         QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(sheet, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(close);
-    row->addWidget(help);
-    outer->addLayout(row);
-    w->setMinimumSize(dialogUnitsX(w, 300), dialogUnitsY(w, 180));
-    w->resize(dialogUnitsX(w, 340), dialogUnitsY(w, 190));
-
-    close_ = c.number(close);
-    help_ = c.number(help);
-    acceptOnClick(close_);
-    acceptOnClick(help_);
-    setBrowse(list);
-}
-
-void BrowseEmployeeTasks::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~TasksForEmployee"));
-    } else {
-        BrowseProcedure::takeAccepted(control);
-    }
+    if (QLayout* page = controls().widget(declared(QStringLiteral("?TAB1")))->layout())
+        page->setContentsMargins(2, 2, 2, 2);
+    setBrowse(controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1"))));
 }
 
 bool BrowseEmployeeTasks::closing() {

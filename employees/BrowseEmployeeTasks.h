@@ -19,13 +19,13 @@ protected:
     bool openTables() override;
     void closeTables() override;
     void buildWindow() override;
-    void takeAccepted(int control) override;
     bool closing() override;
 
 private:
+    // The list of the employee's tasks, its columns read from each row's task.
+    QWidget* makeTaskList(QWidget* parent);
+
     std::unique_ptr<AssignedTasks> assigned_;
-    int close_ = 0;
-    int help_ = 0;
 };
 
 } // namespace orvalis

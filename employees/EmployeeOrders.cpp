@@ -14,22 +14,33 @@ void addEmployeeOrders(BrowseList& list) {
     list.addOrder({EMP_SOCIALSECURITYNUMBERKEY, int(EmployeeField::SOCIALSECURITYNUMBER), 0, {}});
 }
 
-QTabWidget* addEmployeeOrderSheet(WindowControls& controls, BrowseList& list) {
-    auto* sheet = controls.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
-    const QString tabs[] = {QStringLiteral("Name..."), QStringLiteral("Social security number...")};
-    for (int i = 0; i < 2; ++i) {
-        QWidget* page =
-            controls.addTab(controls.number(sheet), QStringLiteral("?TAB%1").arg(i + 1), tabs[i]);
-        auto* layout = new QVBoxLayout(page);
+std::vector<ControlDeclaration> employeeOrderSheet(std::function<QWidget*(QWidget*)> makeList) {
+    // clang-format off
+    return {
+        {.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet},
+        {.useLabel = "?TAB1", .kind = ControlKind::Tab, .text = "Name..."},
+        {.useLabel = "?TAB2", .kind = ControlKind::Tab, .text = "Social security number..."},
+        {.useLabel = "?BROWSE:1", .kind = ControlKind::List, .tab = "?TAB1",
+         .status = "Browsing Records", .make = std::move(makeList)},
+    };
+    // clang-format on
+}
+
+QTabWidget* followEmployeeOrders(WindowControls& controls) {
+    auto* sheet = controls.widget<QTabWidget>(controls.find(QStringLiteral("?CURRENTTAB")));
+    auto* list = controls.widget<BrowseList>(controls.find(QStringLiteral("?BROWSE:1")));
+    // Every page can take the list: the second has no controls of its own.
+    for (int i = 0; i < sheet->count(); ++i) {
+        QWidget* page = sheet->widget(i);
+        QLayout* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
         layout->setContentsMargins(2, 2, 2, 2);
     }
-    sheet->widget(0)->layout()->addWidget(&list);
-    QObject::connect(sheet, &QTabWidget::currentChanged, &list, [sheet, &list](int index) {
+    QObject::connect(sheet, &QTabWidget::currentChanged, list, [sheet, list](int index) {
         if (index < 0)
             return;
-        sheet->widget(index)->layout()->addWidget(&list);
-        list.setOrder(index == 1 ? 1 : 0);
-        list.setFocus();
+        sheet->widget(index)->layout()->addWidget(list);
+        list->setOrder(index == 1 ? 1 : 0);
+        list->setFocus();
     });
     return sheet;
 }

@@ -1,8 +1,6 @@
 #include "employees/SelectEmployee.h"
 
-#include "components/DialogUnits.h"
-#include "components/Help.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "employees/EmployeeOrders.h"
 #include "employees/ListColumns.h"
@@ -10,34 +8,12 @@
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
 namespace orvalis {
 
-SelectEmployee::SelectEmployee(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("SelectEmployee"), CategoryLookup) {}
+namespace {
 
-bool SelectEmployee::openTables() {
-    return relation::Employee.open(ctx());
-}
-
-void SelectEmployee::closeTables() {
-    relation::Employee.close(ctx());
-}
-
-void SelectEmployee::buildWindow() {
-    QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Select employee record..."));
-    w->setProperty("helpTopic", QStringLiteral("~SelectEmployee"));
-    WindowControls& c = controls();
-
-    auto* list = new BrowseList(*this, TableId::Employee, w);
-    c.add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
-    list->setStatusTip(QStringLiteral("Browsing Records"));
+QWidget* makeEmployeeList(BrowseProcedure& procedure, QWidget* parent) {
+    auto* list = new BrowseList(procedure, TableId::Employee, parent);
     list->addColumn(
         listColumn(QStringLiteral("Social Security"), EmployeeField::SOCIALSECURITYNUMBER, 59,
                    QStringLiteral("P###-##-####P"), Qt::AlignRight, 8, Qt::AlignHCenter));
@@ -56,29 +32,48 @@ void SelectEmployee::buildWindow() {
     list->addColumn(
         listColumn(QStringLiteral("Zip"), EmployeeField::ZIP, 44, QStringLiteral("s10")));
     addEmployeeOrders(*list);
+    return list;
+}
 
-    QPushButton* select = addWindowButton(c, QStringLiteral("?SELECT:2"), QStringLiteral("&Select"),
-                                          QStyle::SP_DialogApplyButton);
-    sheet_ = addEmployeeOrderSheet(c, *list);
-    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                         QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(sheet_, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : {select, close, help})
-        row->addWidget(b);
-    outer->addLayout(row);
-    w->setMinimumSize(dialogUnitsX(w, 300), dialogUnitsY(w, 180));
-    w->resize(dialogUnitsX(w, 380), dialogUnitsY(w, 200));
+} // namespace
 
-    close_ = c.number(close);
-    help_ = c.number(help);
-    acceptOnClick(close_);
-    acceptOnClick(help_);
-    list->setSelectButton(c.number(select));
+SelectEmployee::SelectEmployee(Context& ctx)
+    : BrowseProcedure(ctx, QStringLiteral("SelectEmployee"), CategoryLookup) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Select employee record...");
+    d.helpTopic = QStringLiteral("~SelectEmployee");
+    d.width = 380;
+    d.height = 200;
+    d.minWidth = 300;
+    d.minHeight = 180;
+    d.controls =
+        employeeOrderSheet([this](QWidget* parent) { return makeEmployeeList(*this, parent); });
+    // clang-format off
+    d.controls.insert(d.controls.end(), {
+        {.useLabel = "?SELECT:2", .kind = ControlKind::Button, .text = "&Select",
+         .icon = QStyle::SP_DialogApplyButton},
+        {.useLabel = "?CLOSE", .kind = ControlKind::Button, .text = "Close",
+         .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    });
+    // clang-format on
+    declare(std::move(d));
+}
+
+bool SelectEmployee::openTables() {
+    return relation::Employee.open(ctx());
+}
+
+void SelectEmployee::closeTables() {
+    relation::Employee.close(ctx());
+}
+
+void SelectEmployee::buildWindow() {
+    BrowseProcedure::buildWindow();
+    sheet_ = followEmployeeOrders(controls());
+    auto* list = controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    list->setSelectButton(declared(QStringLiteral("?SELECT:2")));
     setBrowse(list);
 }
 
@@ -96,17 +91,6 @@ void SelectEmployee::opened() {
     }
     ctx().EMP = wanted;
     positionAtBuffer(list, EMP_LASTNAMEKEY);
-}
-
-void SelectEmployee::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~SelectEmployee"));
-    } else {
-        BrowseProcedure::takeAccepted(control);
-    }
 }
 
 } // namespace orvalis

@@ -22,12 +22,9 @@ protected:
     void closeTables() override;
     void buildWindow() override;
     void opened() override;
-    void takeAccepted(int control) override;
 
 private:
     QTabWidget* sheet_ = nullptr;
-    int close_ = 0;
-    int help_ = 0;
 };
 
 } // namespace orvalis

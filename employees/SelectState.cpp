@@ -1,39 +1,54 @@
 #include "employees/SelectState.h"
 
 #include "components/DialogUnits.h"
-#include "components/Help.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
+#include "employees/ListColumns.h"
 #include "employees/ListPosition.h"
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
-
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace orvalis {
 
 namespace {
 
-BrowseColumn stateColumn(const QString& header, StateField field, int width,
-                         const QString& picture) {
-    BrowseColumn c;
-    c.header = header;
-    c.field = int(field);
-    c.width = width;
-    c.alignment = Qt::AlignLeft;
-    c.headerAlignment = Qt::AlignLeft;
-    c.indent = 2;
-    c.picture = picture;
-    return c;
+// The two columns of states, by name, with a locator.
+QWidget* makeStateList(BrowseProcedure& procedure, QWidget* parent) {
+    auto* list = new BrowseList(procedure, TableId::State, parent);
+    list->addColumn(
+        listColumn(QStringLiteral("State Code"), StateField::STATECODE, 44, QStringLiteral("s2")));
+    list->addColumn(
+        listColumn(QStringLiteral("State Name"), StateField::STATENAME, 80, QStringLiteral("s20")));
+    list->addOrder({STA_STATENAMEKEY, int(StateField::STATENAME), 0, {}});
+    return list;
 }
 
 } // namespace
 
 SelectState::SelectState(Context& ctx)
-    : BrowseProcedure(ctx, QStringLiteral("SelectState"), CategoryLookup) {}
+    : BrowseProcedure(ctx, QStringLiteral("SelectState"), CategoryLookup) {
+    WindowDeclaration d;
+    d.title = QStringLiteral("Select state...");
+    d.helpTopic = QStringLiteral("~BrowseState");
+    d.width = 190;
+    d.height = 170;
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?BROWSE:1", .kind = ControlKind::List, .status = "Browsing Records",
+         .make = [this](QWidget* parent) { return makeStateList(*this, parent); }},
+        {.useLabel = "?INSERT:2", .kind = ControlKind::Button, .text = "&Insert", .flags = Hidden},
+        {.useLabel = "?CHANGE:2", .kind = ControlKind::Button, .text = "&Change", .flags = Hidden},
+        {.useLabel = "?DELETE:2", .kind = ControlKind::Button, .text = "&Delete", .flags = Hidden},
+        {.useLabel = "?SELECT", .kind = ControlKind::Button, .text = "&Select",
+         .icon = QStyle::SP_DialogApplyButton},
+        {.useLabel = "?CLOSE", .kind = ControlKind::Button, .text = "Close",
+         .icon = QStyle::SP_DialogCloseButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    };
+    // clang-format on
+    declare(std::move(d));
+}
 
 bool SelectState::openTables() {
     return relation::State.open(ctx());
@@ -44,51 +59,15 @@ void SelectState::closeTables() {
 }
 
 void SelectState::buildWindow() {
+    BrowseProcedure::buildWindow();
     QWidget* w = window();
-    w->setWindowTitle(QStringLiteral("Select state..."));
-    w->setProperty("helpTopic", QStringLiteral("~BrowseState"));
-    WindowControls& c = controls();
-
-    auto* list = new BrowseList(*this, TableId::State, w);
-    c.add(ControlKind::List, list, QStringLiteral("?BROWSE:1"));
-    list->setStatusTip(QStringLiteral("Browsing Records"));
-    list->addColumn(
-        stateColumn(QStringLiteral("State Code"), StateField::STATECODE, 44, QStringLiteral("s2")));
-    list->addColumn(stateColumn(QStringLiteral("State Name"), StateField::STATENAME, 80,
-                                QStringLiteral("s20")));
-    list->addOrder({STA_STATENAMEKEY, int(StateField::STATENAME), 0, {}});
-
-    QPushButton* insert =
-        addWindowButton(c, QStringLiteral("?INSERT:2"), QStringLiteral("&Insert"));
-    QPushButton* change =
-        addWindowButton(c, QStringLiteral("?CHANGE:2"), QStringLiteral("&Change"));
-    QPushButton* remove =
-        addWindowButton(c, QStringLiteral("?DELETE:2"), QStringLiteral("&Delete"));
-    for (QPushButton* hidden : {insert, change, remove})
-        hidden->hide();
-    QPushButton* close = addWindowButton(c, QStringLiteral("?CLOSE"), QStringLiteral("Close"),
-                                         QStyle::SP_DialogCloseButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    QPushButton* select = addWindowButton(c, QStringLiteral("?SELECT"), QStringLiteral("&Select"),
-                                          QStyle::SP_DialogApplyButton);
-
-    auto* outer = new QVBoxLayout(w);
-    outer->addWidget(list, 1);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : {select, close, help})
-        row->addWidget(b);
-    outer->addLayout(row);
     // Not resizable by the user: the window keeps the size its list of two columns needs.
     w->setFixedSize(dialogUnitsX(w, 190), dialogUnitsY(w, 170));
-
-    close_ = c.number(close);
-    help_ = c.number(help);
-    acceptOnClick(close_);
-    acceptOnClick(help_);
-    list->setUpdateButtons(c.number(insert), c.number(change), c.number(remove));
-    list->setSelectButton(c.number(select));
+    auto* list = controls().widget<BrowseList>(declared(QStringLiteral("?BROWSE:1")));
+    list->setUpdateButtons(declared(QStringLiteral("?INSERT:2")),
+                           declared(QStringLiteral("?CHANGE:2")),
+                           declared(QStringLiteral("?DELETE:2")));
+    list->setSelectButton(declared(QStringLiteral("?SELECT")));
     list->setEditInPlace(true);
     setBrowse(list);
 }
@@ -101,17 +80,6 @@ void SelectState::opened() {
         ctx().STA.STATECODE = wanted.STATECODE;
         ctx().STA.STATENAME = wanted.STATENAME;
         positionAtBuffer(*browse(), STA_STATENAMEKEY);
-    }
-}
-
-void SelectState::takeAccepted(int control) {
-    if (control == close_) {
-        setResponse(RequestCancelled);
-        closeWindow();
-    } else if (control == help_ || control == 3013) {
-        showHelp(QStringLiteral("~BrowseState"));
-    } else {
-        BrowseProcedure::takeAccepted(control);
     }
 }
 

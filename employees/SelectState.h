@@ -19,11 +19,6 @@ protected:
     void closeTables() override;
     void buildWindow() override;
     void opened() override;
-    void takeAccepted(int control) override;
-
-private:
-    int close_ = 0;
-    int help_ = 0;
 };
 
 } // namespace orvalis

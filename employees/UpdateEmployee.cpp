@@ -2,8 +2,7 @@
 
 #include "components/BrowseList.h"
 #include "components/DialogUnits.h"
-#include "components/PictureSpinBox.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "data/RelationObject.h"
 #include "employees/AssignedTasks.h"
 #include "employees/BrowseEmployeePhones.h"
@@ -12,17 +11,12 @@
 #include "employees/UpdateEmployeePhones.h"
 #include "runtime/window/WindowEngine.h"
 
-#include <QFocusEvent>
-#include <QGridLayout>
+#include <QBoxLayout>
+#include <QEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <optional>
 
@@ -32,7 +26,7 @@ namespace {
 
 enum Lookup { StateLookup = 1, PhoneUpdate = 2 };
 
-// One entry of the form: its prompt, the field it edits and how.
+// One entry of the General tab: its prompt, the field it edits and how.
 struct EntryRow {
     const char* prompt;
     const char* promptText;
@@ -85,7 +79,109 @@ UpdateEmployee::UpdateEmployee(Context& ctx)
           if (number == PhoneUpdate)
               return std::make_unique<UpdateEmployeePhones>(this->ctx());
           return nullptr;
-      }) {}
+      }) {
+    const auto field = [](EmployeeField f) { return int(f); };
+    const QString general = QStringLiteral("?GENERALTAB");
+    const QString more = QStringLiteral("?MORETAB");
+    const QString phones = QStringLiteral("?PHONETAB");
+    WindowDeclaration d;
+    d.insertTitle = QStringLiteral("Insert an employee record...");
+    d.changeTitle = QStringLiteral("Change an employee record...");
+    d.viewTitle = QStringLiteral("View Record");
+    d.helpTopic = QStringLiteral("~UpdateEmployee");
+    std::vector<ControlDeclaration>& c = d.controls;
+    c.push_back({.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet});
+    c.push_back({.useLabel = general, .kind = ControlKind::Tab, .text = "General..."});
+    for (const EntryRow& e : kGeneral) {
+        c.push_back({.useLabel = QString::fromLatin1(e.prompt),
+                     .kind = ControlKind::Prompt,
+                     .tab = general,
+                     .text = QString::fromLatin1(e.promptText)});
+        c.push_back({.useLabel = QString::fromLatin1(e.useLabel),
+                     .kind = ControlKind::Entry,
+                     .tab = general,
+                     .field = field(e.field),
+                     .picture = QString::fromLatin1(e.picture),
+                     .flags = e.required ? Required : NoFlags,
+                     .status = QString::fromLatin1(e.status),
+                     .width = e.width});
+        if (e.field == EmployeeField::STATECODE)
+            c.push_back({.useLabel = "?CALLLOOKUP",
+                         .kind = ControlKind::Button,
+                         .tab = general,
+                         .flags = Beside,
+                         .tip = "Select state...",
+                         .icon = QStyle::SP_FileDialogContentsView});
+    }
+    // clang-format off
+    c.insert(c.end(), {
+        {.useLabel = more, .kind = ControlKind::Tab, .text = "More..."},
+        {.useLabel = "?MARIATLSTATUSPROMPT", .kind = ControlKind::Prompt, .tab = more,
+         .text = "&Marital status:"},
+        {.useLabel = "?EMP:MARITALSTATUS", .kind = ControlKind::Option, .tab = more,
+         .make = [](QWidget* parent) {
+             auto* group = new QGroupBox(QStringLiteral("Marital status"), parent);
+             new QHBoxLayout(group);
+             return group;
+         }},
+    });
+    int n = 0;
+    for (const MaritalStatus& m : kMaritalStatuses)
+        c.push_back({.useLabel = QStringLiteral("?EMP:MARITALSTATUS:RADIO%1").arg(++n),
+                     .kind = ControlKind::Radio, .tab = "?EMP:MARITALSTATUS",
+                     .flags = SelfPlaced, .tip = QString::fromLatin1(m.meaning),
+                     .make = [code = QString::fromLatin1(m.code)](QWidget* parent) {
+                         return new QRadioButton(code, parent);
+                     }});
+    // Both date fields open the picker with the one caption.
+    const QString forCalendar = QStringLiteral("Double click for calendar...");
+    const QString calendar = QStringLiteral("Select birth date...");
+    c.insert(c.end(), {
+        {.useLabel = "?EMP:BIRTHDATE:PROMPT", .kind = ControlKind::Prompt, .tab = more,
+         .text = "Birth Date:"},
+        {.useLabel = "?EMP:BIRTHDATE", .kind = ControlKind::Spin, .tab = more,
+         .field = field(EmployeeField::BIRTHDATE), .picture = "d2",
+         .status = "Enter the employee's birth date...", .tip = forCalendar, .width = 60,
+         .calendar = calendar},
+        {.useLabel = "?EMP:DATEHIRED:PROMPT", .kind = ControlKind::Prompt, .tab = more,
+         .text = "Date Hired:"},
+        {.useLabel = "?EMP:DATEHIRED", .kind = ControlKind::Spin, .tab = more,
+         .field = field(EmployeeField::DATEHIRED), .picture = "d2",
+         .status = "Enter the date hired...", .tip = forCalendar, .width = 60,
+         .calendar = calendar},
+        {.useLabel = "?EMP:JOBTITLE:PROMPT", .kind = ControlKind::Prompt, .tab = more,
+         .text = "Job Title:"},
+        {.useLabel = "?EMP:JOBTITLE", .kind = ControlKind::Entry, .tab = more,
+         .field = field(EmployeeField::JOBTITLE), .picture = "s35",
+         .status = "Enter the employee's job title", .width = 140},
+        {.useLabel = "?TASKTAB", .kind = ControlKind::Tab, .text = "Tasks..."},
+        {.useLabel = "?LIST:2", .kind = ControlKind::List, .tab = "?TASKTAB",
+         .status = "Browsing Records",
+         .make = [this](QWidget* parent) { return makeTaskList(parent); }},
+        {.useLabel = phones, .kind = ControlKind::Tab, .text = "Phones..."},
+        {.useLabel = "?PHONELIST", .kind = ControlKind::List, .tab = phones,
+         .status = "Browsing Records",
+         .make = [this](QWidget* parent) {
+             phones_ = new BrowseList(*this, TableId::Phone, parent);
+             addPhoneColumns(*phones_, false);
+             return phones_;
+         }},
+        {.useLabel = "?INSERT", .kind = ControlKind::Button, .tab = phones, .text = "&Insert",
+         .flags = SelfPlaced, .icon = QStyle::SP_FileDialogNewFolder},
+        {.useLabel = "?CHANGE", .kind = ControlKind::Button, .tab = phones, .text = "&Change",
+         .flags = SelfPlaced, .icon = QStyle::SP_FileDialogContentsView},
+        {.useLabel = "?DELETE", .kind = ControlKind::Button, .tab = phones, .text = "&Delete",
+         .flags = SelfPlaced, .icon = QStyle::SP_TrashIcon},
+        {.useLabel = "?OK", .kind = ControlKind::Button, .text = "OK",
+         .icon = QStyle::SP_DialogApplyButton},
+        {.useLabel = "?CANCEL", .kind = ControlKind::Button, .text = "Cancel",
+         .icon = QStyle::SP_DialogCancelButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    });
+    // clang-format on
+    declare(std::move(d));
+}
 
 UpdateEmployee::~UpdateEmployee() = default;
 
@@ -112,172 +208,8 @@ void UpdateEmployee::closeTables() {
     FormProcedure::closeTables();
 }
 
-void UpdateEmployee::buildWindow() {
-    QWidget* w = window();
-    w->setProperty("helpTopic", QStringLiteral("~UpdateEmployee"));
-    WindowControls& c = controls();
-    auto* outer = new QVBoxLayout(w);
-    auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
-    outer->addWidget(sheet, 1);
-    const int sheetNo = c.number(sheet);
-    buildGeneral(sheetNo);
-    buildMore(sheetNo);
-    buildTasks(sheetNo);
-    buildPhones(sheetNo);
-
-    QPushButton* ok = addWindowButton(c, QStringLiteral("?OK"), QStringLiteral("OK"),
-                                      QStyle::SP_DialogApplyButton);
-    QPushButton* cancel = addWindowButton(c, QStringLiteral("?CANCEL"), QStringLiteral("Cancel"),
-                                          QStyle::SP_DialogCancelButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton* b : {ok, cancel, help})
-        row->addWidget(b);
-    outer->addLayout(row);
-
-    setRequestTitles(QStringLiteral("Insert an employee record..."),
-                     QStringLiteral("Change an employee record..."), QStringLiteral("View Record"));
-    setButtons(c.number(ok), c.number(cancel), c.number(help), QStringLiteral("~UpdateEmployee"));
-    // Not resizable by the user.
-    w->setFixedSize(w->sizeHint().expandedTo(QSize(dialogUnitsX(w, 300), dialogUnitsY(w, 190))));
-}
-
-void UpdateEmployee::buildGeneral(int sheet) {
-    WindowControls& c = controls();
-    QWidget* page = c.addTab(sheet, QStringLiteral("?GENERALTAB"), QStringLiteral("General..."));
-    const int tab = c.number(page);
-    auto* grid = new QGridLayout(page);
-    int row = 0;
-    for (const EntryRow& e : kGeneral) {
-        auto* prompt = c.create<QLabel>(ControlKind::Prompt, QString::fromLatin1(e.prompt), tab);
-        prompt->setText(QString::fromLatin1(e.promptText));
-        auto* entry = c.create<QLineEdit>(ControlKind::Entry, QString::fromLatin1(e.useLabel), tab);
-        entry->setStatusTip(QString::fromLatin1(e.status));
-        // Short codes get an entry of their own size; the others may grow with the window.
-        if (e.width < 30)
-            entry->setFixedWidth(dialogUnitsX(entry, e.width));
-        else
-            entry->setMinimumWidth(dialogUnitsX(entry, e.width));
-        prompt->setBuddy(entry);
-        const int number = c.number(entry);
-        c.setRequired(number, e.required);
-        if (e.entryCase)
-            setEntryCase(entry, *e.entryCase);
-        bindField(number, int(e.field), QString::fromLatin1(e.picture));
-        grid->addWidget(prompt, row, 0);
-        if (e.field == EmployeeField::STATECODE) {
-            state_ = number;
-            // Leaving the state field always checks it, even when nothing was typed.
-            entry->installEventFilter(this);
-            auto* lookup = addWindowButton(c, QStringLiteral("?CALLLOOKUP"), QString(),
-                                           QStyle::SP_FileDialogContentsView);
-            lookup->setMinimumSize(dialogUnitsX(lookup, 14), dialogUnitsY(lookup, 12));
-            lookup->setToolTip(QStringLiteral("Select state..."));
-            lookup->setAccessibleName(QStringLiteral("Select state"));
-            lookup_ = c.number(lookup);
-            acceptOnClick(lookup_);
-            auto* line = new QHBoxLayout;
-            line->addWidget(entry);
-            line->addWidget(lookup);
-            line->addStretch();
-            grid->addLayout(line, row, 1);
-        } else {
-            grid->addWidget(entry, row, 1, Qt::AlignLeft);
-        }
-        if (e.field == EmployeeField::SOCIALSECURITYNUMBER)
-            ssn_ = number;
-        ++row;
-    }
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row, 1);
-}
-
-void UpdateEmployee::buildMore(int sheet) {
-    WindowControls& c = controls();
-    QWidget* page = c.addTab(sheet, QStringLiteral("?MORETAB"), QStringLiteral("More..."));
-    const int tab = c.number(page);
-    auto* grid = new QGridLayout(page);
-
-    auto* maritalPrompt =
-        c.create<QLabel>(ControlKind::Prompt, QStringLiteral("?MARIATLSTATUSPROMPT"), tab);
-    maritalPrompt->setText(QStringLiteral("&Marital status:"));
-    auto* group =
-        c.create<QGroupBox>(ControlKind::Option, QStringLiteral("?EMP:MARITALSTATUS"), tab);
-    group->setTitle(QStringLiteral("Marital status"));
-    auto* radios = new QHBoxLayout(group);
-    int n = 0;
-    for (const MaritalStatus& m : kMaritalStatuses) {
-        auto* radio = c.create<QRadioButton>(ControlKind::Radio,
-                                             QStringLiteral("?EMP:MARITALSTATUS:RADIO%1").arg(++n),
-                                             c.number(group));
-        radio->setText(QString::fromLatin1(m.code));
-        radio->setToolTip(QString::fromLatin1(m.meaning));
-        radio->setAccessibleDescription(QString::fromLatin1(m.meaning));
-        radios->addWidget(radio);
-        marital_ << c.number(radio);
-        connect(radio, &QRadioButton::clicked, this,
-                [this, code = QString::fromLatin1(m.code)] { ctx().EMP.MARITALSTATUS = code; });
-        if (n == 1)
-            maritalPrompt->setBuddy(radio);
-    }
-    grid->addWidget(maritalPrompt, 0, 0);
-    grid->addWidget(group, 0, 1);
-
-    const Picture datePicture = *Picture::fromText(QStringLiteral("d2"));
-    const struct {
-        const char* prompt;
-        const char* promptText;
-        const char* useLabel;
-        EmployeeField field;
-        const char* status;
-    } dates[] = {
-        {"?EMP:BIRTHDATE:PROMPT", "Birth Date:", "?EMP:BIRTHDATE", EmployeeField::BIRTHDATE,
-         "Enter the employee's birth date..."},
-        {"?EMP:DATEHIRED:PROMPT", "Date Hired:", "?EMP:DATEHIRED", EmployeeField::DATEHIRED,
-         "Enter the date hired..."},
-    };
-    int row = 1;
-    for (const auto& d : dates) {
-        auto* prompt = c.create<QLabel>(ControlKind::Prompt, QString::fromLatin1(d.prompt), tab);
-        prompt->setText(QString::fromLatin1(d.promptText));
-        auto* spin = new PictureSpinBox(datePicture, page);
-        c.add(ControlKind::Spin, spin, QString::fromLatin1(d.useLabel), tab);
-        spin->setStatusTip(QString::fromLatin1(d.status));
-        spin->setToolTip(QStringLiteral("Double click for calendar..."));
-        spin->setMinimumWidth(dialogUnitsX(spin, 60));
-        prompt->setBuddy(spin);
-        bindField(c.number(spin), int(d.field), QStringLiteral("d2"));
-        // Both date fields open the picker with the one caption.
-        addCalendar(c.number(spin), QStringLiteral("Select birth date..."), int(d.field));
-        grid->addWidget(prompt, row, 0);
-        grid->addWidget(spin, row, 1, Qt::AlignLeft);
-        ++row;
-    }
-
-    auto* jobPrompt =
-        c.create<QLabel>(ControlKind::Prompt, QStringLiteral("?EMP:JOBTITLE:PROMPT"), tab);
-    jobPrompt->setText(QStringLiteral("Job Title:"));
-    auto* job = c.create<QLineEdit>(ControlKind::Entry, QStringLiteral("?EMP:JOBTITLE"), tab);
-    job->setStatusTip(QStringLiteral("Enter the employee's job title"));
-    job->setMinimumWidth(dialogUnitsX(job, 140));
-    jobPrompt->setBuddy(job);
-    setEntryCase(job, EntryCase::Capitalised);
-    bindField(c.number(job), int(EmployeeField::JOBTITLE), QStringLiteral("s35"));
-    grid->addWidget(jobPrompt, row, 0);
-    grid->addWidget(job, row, 1, Qt::AlignLeft);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(row + 1, 1);
-}
-
-void UpdateEmployee::buildTasks(int sheet) {
-    WindowControls& c = controls();
-    QWidget* page = c.addTab(sheet, QStringLiteral("?TASKTAB"), QStringLiteral("Tasks..."));
-    auto* layout = new QVBoxLayout(page);
-    tasks_ = new BrowseList(*this, TableId::Assigned, page);
-    c.add(ControlKind::List, tasks_, QStringLiteral("?LIST:2"), c.number(page));
-    tasks_->setStatusTip(QStringLiteral("Browsing Records"));
+QWidget* UpdateEmployee::makeTaskList(QWidget* parent) {
+    tasks_ = new BrowseList(*this, TableId::Assigned, parent);
     assigned_ = std::make_unique<AssignedTasks>(*tasks_);
     assigned_->addColumn(QStringLiteral("Title"), TasksField::TITLE, 53, QStringLiteral("s40"));
     assigned_->addColumn(QStringLiteral("Start date"), TasksField::STARTDATE, 48,
@@ -290,34 +222,59 @@ void UpdateEmployee::buildTasks(int sheet) {
     assigned_->addColumn(QStringLiteral("Level"), TasksField::LEVEL, 24, QStringLiteral("N_6B"));
     assigned_->addColumn(QStringLiteral("Description"), TasksField::DESCRIPTION, 1020,
                          QStringLiteral("s255"));
-    layout->addWidget(tasks_);
+    return tasks_;
 }
 
-void UpdateEmployee::buildPhones(int sheet) {
+void UpdateEmployee::buildWindow() {
+    FormProcedure::buildWindow();
     WindowControls& c = controls();
-    QWidget* page = c.addTab(sheet, QStringLiteral("?PHONETAB"), QStringLiteral("Phones..."));
-    const int tab = c.number(page);
-    auto* layout = new QVBoxLayout(page);
-    phones_ = new BrowseList(*this, TableId::Phone, page);
-    c.add(ControlKind::List, phones_, QStringLiteral("?PHONELIST"), tab);
-    phones_->setStatusTip(QStringLiteral("Browsing Records"));
-    addPhoneColumns(*phones_, false);
-    layout->addWidget(phones_, 1);
+    for (const EntryRow& e : kGeneral) {
+        const int number = declared(QString::fromLatin1(e.useLabel));
+        if (e.entryCase)
+            setEntryCase(c.widget<QLineEdit>(number), *e.entryCase);
+        if (e.field == EmployeeField::SOCIALSECURITYNUMBER)
+            ssn_ = number;
+        if (e.field == EmployeeField::STATECODE)
+            state_ = number;
+    }
+    setEntryCase(c.widget<QLineEdit>(declared(QStringLiteral("?EMP:JOBTITLE"))),
+                 EntryCase::Capitalised);
+    // Leaving the state field always checks it, even when nothing was typed.
+    c.widget(state_)->installEventFilter(this);
+    lookup_ = declared(QStringLiteral("?CALLLOOKUP"));
+    QWidget* lookup = c.widget(lookup_);
+    lookup->setMinimumSize(dialogUnitsX(lookup, 14), dialogUnitsY(lookup, 12));
+
+    // The marital status buttons in their group's row, the prompt's accelerator on the first.
+    QLayout* radios = c.widget(declared(QStringLiteral("?EMP:MARITALSTATUS")))->layout();
+    for (int n = 1; n <= int(std::size(kMaritalStatuses)); ++n) {
+        auto* radio =
+            c.widget<QRadioButton>(declared(QStringLiteral("?EMP:MARITALSTATUS:RADIO%1").arg(n)));
+        radios->addWidget(radio);
+        marital_ << c.number(radio);
+        connect(radio, &QRadioButton::clicked, this,
+                [this, code = radio->text()] { ctx().EMP.MARITALSTATUS = code; });
+    }
+    c.widget<QLabel>(declared(QStringLiteral("?MARIATLSTATUSPROMPT")))
+        ->setBuddy(c.widget(marital_.first()));
+
+    // The phone list's buttons in a row below it.
+    QLayout* page = c.widget(declared(QStringLiteral("?PHONETAB")))->layout();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    QPushButton* insert = addWindowButton(c, QStringLiteral("?INSERT"), QStringLiteral("&Insert"),
-                                          QStyle::SP_FileDialogNewFolder);
-    QPushButton* change = addWindowButton(c, QStringLiteral("?CHANGE"), QStringLiteral("&Change"),
-                                          QStyle::SP_FileDialogContentsView);
-    QPushButton* remove = addWindowButton(c, QStringLiteral("?DELETE"), QStringLiteral("&Delete"),
-                                          QStyle::SP_TrashIcon);
-    for (QPushButton* b : {insert, change, remove}) {
-        b->setParent(page);
-        buttons->addWidget(b);
-    }
-    layout->addLayout(buttons);
-    phones_->setUpdateButtons(c.number(insert), c.number(change), c.number(remove));
+    const int insert = declared(QStringLiteral("?INSERT"));
+    const int change = declared(QStringLiteral("?CHANGE"));
+    const int remove = declared(QStringLiteral("?DELETE"));
+    for (int button : {insert, change, remove})
+        buttons->addWidget(c.widget(button));
+    if (auto* box = qobject_cast<QBoxLayout*>(page))
+        box->addLayout(buttons);
+    phones_->setUpdateButtons(insert, change, remove);
     phones_->setUpdateProcedure(&lookupHook_, PhoneUpdate);
+
+    // Not resizable by the user.
+    QWidget* w = window();
+    w->setFixedSize(w->sizeHint().expandedTo(QSize(dialogUnitsX(w, 300), dialogUnitsY(w, 190))));
 }
 
 void UpdateEmployee::opened() {

@@ -42,10 +42,8 @@ protected:
     void takeAccepted(int control) override;
 
 private:
-    void buildGeneral(int sheet);
-    void buildMore(int sheet);
-    void buildTasks(int sheet);
-    void buildPhones(int sheet);
+    // The list of the tasks the employee is assigned to, its columns read from each task.
+    QWidget* makeTaskList(QWidget* parent);
     // The State buffer holds the employee's state (or nothing, for a code not in the table).
     void fetchState();
     void checkState();

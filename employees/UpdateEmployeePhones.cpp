@@ -1,107 +1,101 @@
 #include "employees/UpdateEmployeePhones.h"
 
 #include "components/DialogUnits.h"
-#include "components/WindowButton.h"
+#include "components/WindowDeclaration.h"
 #include "employees/PhoneTypes.h"
 #include "runtime/window/WindowEngine.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace orvalis {
+
+namespace {
+
+const QString kTypes = QStringLiteral("?PHO:PHONETYPE");
+
+QString radioLabel(int n) {
+    return QStringLiteral("?PHO:PHONETYPE:RADIO%1").arg(n);
+}
+
+} // namespace
 
 UpdateEmployeePhones::UpdateEmployeePhones(Context& ctx)
     : FormProcedure(ctx, QStringLiteral("UpdateEmployeePhones"), TableId::Phone) {
     // The list that calls the form has set the employee the number belongs to.
     keepOnInsert({int(PhoneField::EMPLOYEEID)});
+
+    const auto field = [](PhoneField f) { return int(f); };
+    const QString general = QStringLiteral("?TAB1");
+    WindowDeclaration d;
+    d.insertTitle = QStringLiteral("Add a telephone record...");
+    d.changeTitle = QStringLiteral("Change a telephone record...");
+    d.viewTitle = QStringLiteral("View Record");
+    d.helpTopic = QStringLiteral("~UpdatePhone");
+    // clang-format off
+    d.controls = {
+        {.useLabel = "?CURRENTTAB", .kind = ControlKind::Sheet},
+        {.useLabel = general, .kind = ControlKind::Tab, .text = "General..."},
+        {.useLabel = kTypes, .kind = ControlKind::Option, .tab = general,
+         .make = [](QWidget* parent) {
+             auto* group = new QGroupBox(QStringLiteral("Phone type"), parent);
+             new QHBoxLayout(group);
+             return group;
+         }},
+    };
+    // One radio button a type, in the group's row; each chooses its type.
+    int n = 0;
+    for (const PhoneType& type : phoneTypes())
+        d.controls.push_back(
+            {.useLabel = radioLabel(++n), .kind = ControlKind::Radio, .tab = kTypes,
+             .flags = SelfPlaced,
+             .make = [shown = type.shown](QWidget* parent) {
+                 return new QRadioButton(shown, parent);
+             }});
+    d.controls.insert(d.controls.end(), {
+        {.useLabel = "?PHO:PHONENUMBER:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "&Phone Number:"},
+        {.useLabel = "?PHO:PHONENUMBER", .kind = ControlKind::Entry, .tab = general,
+         .field = field(PhoneField::PHONENUMBER), .picture = "P(###) ###-####PB",
+         .status = "Employee's phone number", .width = 64},
+        {.useLabel = "?PHO:EXTENTION:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Extension:"},
+        {.useLabel = "?PHO:EXTENSION", .kind = ControlKind::Entry, .tab = general,
+         .field = field(PhoneField::EXTENSION), .picture = "n_6B",
+         .status = "Employee's Phone Extention", .width = 30},
+        {.useLabel = "?PHO:OTHERDESCRIPTION:PROMPT", .kind = ControlKind::Prompt, .tab = general,
+         .text = "Other Description:"},
+        {.useLabel = "?PHO:OTHERDESCRIPTION", .kind = ControlKind::Entry, .tab = general,
+         .field = field(PhoneField::OTHERDESCRIPTION), .picture = "s25",
+         .status = "Enter Descripton of Special Note", .width = 110},
+        {.useLabel = "?OK", .kind = ControlKind::Button, .text = "OK",
+         .icon = QStyle::SP_DialogApplyButton},
+        {.useLabel = "?CANCEL", .kind = ControlKind::Button, .text = "Cancel",
+         .icon = QStyle::SP_DialogCancelButton},
+        {.useLabel = "?HELP", .kind = ControlKind::Button, .text = "Help",
+         .icon = QStyle::SP_DialogHelpButton},
+    });
+    // clang-format on
+    declare(std::move(d));
 }
 
 void UpdateEmployeePhones::buildWindow() {
-    QWidget* w = window();
-    w->setProperty("helpTopic", QStringLiteral("~UpdatePhone"));
+    FormProcedure::buildWindow();
     WindowControls& c = controls();
-    auto* outer = new QVBoxLayout(w);
-    auto* sheet = c.create<QTabWidget>(ControlKind::Sheet, QStringLiteral("?CURRENTTAB"));
-    outer->addWidget(sheet, 1);
-    QWidget* general =
-        c.addTab(c.number(sheet), QStringLiteral("?TAB1"), QStringLiteral("General..."));
-    const int tab = c.number(general);
-    auto* grid = new QGridLayout(general);
-
-    auto* group = c.create<QGroupBox>(ControlKind::Option, QStringLiteral("?PHO:PHONETYPE"), tab);
-    group->setTitle(QStringLiteral("Phone type"));
-    group_ = c.number(group);
-    auto* radioRow = new QHBoxLayout(group);
-    int n = 0;
-    for (const PhoneType& type : phoneTypes()) {
-        auto* radio = c.create<QRadioButton>(
-            ControlKind::Radio, QStringLiteral("?PHO:PHONETYPE:RADIO%1").arg(++n), group_);
-        radio->setText(type.shown);
-        radioRow->addWidget(radio);
+    group_ = declared(kTypes);
+    QLayout* row = c.widget(group_)->layout();
+    const QList<PhoneType> types = phoneTypes();
+    for (int n = 1; n <= int(types.size()); ++n) {
+        auto* radio = c.widget<QRadioButton>(declared(radioLabel(n)));
+        row->addWidget(radio);
         radios_ << c.number(radio);
         connect(radio, &QRadioButton::clicked, this,
-                [this, code = type.code] { chooseType(code); });
+                [this, code = types[n - 1].code] { chooseType(code); });
     }
-    grid->addWidget(group, 0, 0, 1, 2);
-
-    struct Entry {
-        const char* prompt;
-        const char* promptText;
-        const char* useLabel;
-        PhoneField field;
-        const char* picture;
-        const char* status;
-        int width;
-    };
-    const Entry entries[] = {
-        {"?PHO:PHONENUMBER:PROMPT", "&Phone Number:", "?PHO:PHONENUMBER", PhoneField::PHONENUMBER,
-         "P(###) ###-####PB", "Employee's phone number", 64},
-        {"?PHO:EXTENTION:PROMPT", "Extension:", "?PHO:EXTENSION", PhoneField::EXTENSION, "n_6B",
-         "Employee's Phone Extention", 30},
-        {"?PHO:OTHERDESCRIPTION:PROMPT", "Other Description:", "?PHO:OTHERDESCRIPTION",
-         PhoneField::OTHERDESCRIPTION, "s25", "Enter Descripton of Special Note", 110},
-    };
-    int row = 1;
-    for (const Entry& e : entries) {
-        auto* prompt = c.create<QLabel>(ControlKind::Prompt, QString::fromLatin1(e.prompt), tab);
-        prompt->setText(QString::fromLatin1(e.promptText));
-        auto* entry = c.create<QLineEdit>(ControlKind::Entry, QString::fromLatin1(e.useLabel), tab);
-        entry->setStatusTip(QString::fromLatin1(e.status));
-        entry->setMinimumWidth(dialogUnitsX(entry, e.width));
-        if (e.field == PhoneField::PHONENUMBER)
-            entry->setAlignment(Qt::AlignRight);
-        prompt->setBuddy(entry);
-        grid->addWidget(prompt, row, 0);
-        grid->addWidget(entry, row, 1, Qt::AlignLeft);
-        ++row;
-        bindField(c.number(entry), int(e.field), QString::fromLatin1(e.picture));
-    }
-    grid->setRowStretch(row, 1);
-    grid->setColumnStretch(1, 1);
-
-    QPushButton* ok = addWindowButton(c, QStringLiteral("?OK"), QStringLiteral("OK"),
-                                      QStyle::SP_DialogApplyButton);
-    QPushButton* cancel = addWindowButton(c, QStringLiteral("?CANCEL"), QStringLiteral("Cancel"),
-                                          QStyle::SP_DialogCancelButton);
-    QPushButton* help = addWindowButton(c, QStringLiteral("?HELP"), QStringLiteral("Help"),
-                                        QStyle::SP_DialogHelpButton);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {ok, cancel, help})
-        buttons->addWidget(b);
-    outer->addLayout(buttons);
-
-    setRequestTitles(QStringLiteral("Add a telephone record..."),
-                     QStringLiteral("Change a telephone record..."), QStringLiteral("View Record"));
-    setButtons(c.number(ok), c.number(cancel), c.number(help), QStringLiteral("~UpdatePhone"));
+    c.widget<QLineEdit>(declared(QStringLiteral("?PHO:PHONENUMBER")))->setAlignment(Qt::AlignRight);
+    QWidget* w = window();
     w->setFixedSize(w->sizeHint().expandedTo(QSize(dialogUnitsX(w, 200), dialogUnitsY(w, 110))));
 }
 
