@@ -1,10 +1,13 @@
 #include "EmployeeFixture.h"
 
+#include "components/DatePicker.h"
 #include "components/PictureSpinBox.h"
+#include "components/ProcedureCatalog.h"
 #include "employees/SelectState.h"
 #include "employees/UpdateEmployee.h"
 #include "employees/UpdateEmployeePhones.h"
 #include "runtime/DayNumber.h"
+#include "views/Calendar.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -62,6 +65,13 @@ private:
     }
 
 private slots:
+    // The form finds its date picker in the catalog, where the program puts the calendar.
+    void initTestCase() {
+        ProcedureCatalog::instance().add(kDatePickerName,
+                                         [](Context& c) { return std::make_unique<Calendar>(c); });
+    }
+    void cleanupTestCase() { ProcedureCatalog::instance().remove(kDatePickerName); }
+
     void init() {
         f_ = std::make_unique<RegisterFixture>();
         addRow(TableId::State, {QString("TX"), QString("Texas")});
