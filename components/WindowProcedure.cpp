@@ -202,9 +202,13 @@ void WindowProcedure::closeWindow() {
 }
 
 void WindowProcedure::acceptOnClick(int control) {
-    if (auto* button = controls().widget<QAbstractButton>(control))
-        connect(button, &QAbstractButton::clicked, this,
-                [this, control] { takeAccepted(control); });
+    auto* button = controls().widget<QAbstractButton>(control);
+    // A declared form's OK is registered by the builder and again as the form's button: one click
+    // is still one accepted event (a refused save says why once).
+    if (!button || button->property("acceptsOnClick").toBool())
+        return;
+    button->setProperty("acceptsOnClick", true);
+    connect(button, &QAbstractButton::clicked, this, [this, control] { takeAccepted(control); });
 }
 
 void WindowProcedure::start(QMdiArea* area) {

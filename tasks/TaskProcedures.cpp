@@ -2,6 +2,7 @@
 
 #include "components/ProcedureCatalog.h"
 #include "tasks/BrowseTasks.h"
+#include "tasks/UpdateAssignedTasks.h"
 #include "tasks/UpdateTasks.h"
 
 namespace orvalis {
@@ -12,6 +13,8 @@ void registerTaskProcedures() {
                 [](Context& ctx) { return std::make_unique<BrowseTasks>(ctx); });
     catalog.add(QStringLiteral("UpdateTasks"),
                 [](Context& ctx) { return std::make_unique<UpdateTasks>(ctx); });
+    catalog.add(QStringLiteral("UpdateAssignedTasks"),
+                [](Context& ctx) { return std::make_unique<UpdateAssignedTasks>(ctx); });
 }
 
 } // namespace orvalis

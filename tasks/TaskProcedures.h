@@ -3,7 +3,7 @@
 namespace orvalis {
 
 // Makes the task windows known to the program by name: "BrowseTasks" (which the project
-// browse's " Tasks" button opens) and "UpdateTasks".
+// browse's " Tasks" button opens), "UpdateTasks" and "UpdateAssignedTasks".
 void registerTaskProcedures();
 
 } // namespace orvalis
