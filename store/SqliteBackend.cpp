@@ -1155,4 +1155,18 @@ Result<std::vector<Reservation>> SqliteBackend::abandonedReservations() {
     return found;
 }
 
+namespace {
+int collate(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    return caseFoldCompare(static_cast<const char*>(a), aBytes, static_cast<const char*>(b),
+                           bBytes);
+}
+} // namespace
+
+// Kept apart from the comparison itself, which the shell extension (store/extension) shares and
+// which must not pull in the program's own SQLite.
+int registerCaseFold(sqlite3* db) {
+    return sqlite3_create_collation_v2(db, kCaseFoldCollation, SQLITE_UTF8, nullptr, collate,
+                                       nullptr);
+}
+
 } // namespace orvalis::store
