@@ -2,8 +2,6 @@
 
 #include <QString>
 
-#include <sqlite3.h>
-
 namespace orvalis::store {
 
 int caseFoldCompare(const char* a, int aBytes, const char* b, int bBytes) {
@@ -34,18 +32,6 @@ int caseFoldCompare(const char* a, int aBytes, const char* b, int bBytes) {
     const QString restB = QString::fromUtf8(b + i, bBytes - i).toUpper();
     const int c = restA.compare(restB);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
-}
-
-namespace {
-int collate(void*, int aBytes, const void* a, int bBytes, const void* b) {
-    return caseFoldCompare(static_cast<const char*>(a), aBytes, static_cast<const char*>(b),
-                           bBytes);
-}
-} // namespace
-
-int registerCaseFold(sqlite3* db) {
-    return sqlite3_create_collation_v2(db, kCaseFoldCollation, SQLITE_UTF8, nullptr, collate,
-                                       nullptr);
 }
 
 } // namespace orvalis::store

@@ -75,9 +75,9 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
-    QByteArray uniqueName;            // the index that keeps a uniqueInStore key unique, or empty
-    QByteArray condition;             // "NOT (... all empty)", or empty when all are kept
-    std::vector<QByteArray> terms;    // each component as compared: "TITLE" COLLATE CASEFOLD
+    QByteArray olderTwin;          // a uniqueInStore key's separate unique index of older registers
+    QByteArray condition;          // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms; // each component as compared: "TITLE" COLLATE CASEFOLD
     std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
 };
 
@@ -409,6 +409,11 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
         indexed += ')';
         if (!key.condition.isEmpty())
             indexed += " WHERE " + key.condition;
+        if (!key.olderTwin.isEmpty()) {
+            if (Status s = createKeptUniqueIndex(table, key, indexed); !s)
+                return s;
+            continue;
+        }
         const QByteArray ddl = QByteArray("CREATE ") + (key.def.unique ? "UNIQUE " : "") +
                                "INDEX IF NOT EXISTS " + key.indexName + indexed;
         if (const int rc = sqlite3_exec(db_, ddl.constData(), nullptr, nullptr, nullptr);
@@ -424,17 +429,64 @@ Status SqliteBackend::createSchema(TableSql& table, bool exists) {
                               .arg(table.def.label, table.def.prefix, key.def.name),
                           number);
         }
-        if (key.uniqueName.isEmpty())
-            continue;
-        // A register written before the key was kept unique may already hold a repeated value;
-        // it still opens, and gets the index at an open after the repetition is gone.
-        const QByteArray unique = "CREATE UNIQUE INDEX IF NOT EXISTS " +
-                                  quoted(QString::fromUtf8(key.uniqueName)) + indexed;
-        const int rc = sqlite3_exec(db_, unique.constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_CONSTRAINT)
-            return errorOf(rc);
     }
     return {};
+}
+
+Status SqliteBackend::createKeptUniqueIndex(TableSql& table, const KeySql& key,
+                                            const QByteArray& indexed) {
+    const QString index = table.def.physicalName + u'_' + key.def.name;
+    // Older registers kept such a key twice: its own index and a unique one beside it, each as
+    // large as the other. One unique index keeps the order and refuses a repeated value alike.
+    const QByteArray dropTwin = "DROP INDEX IF EXISTS " + quoted(QString::fromUtf8(key.olderTwin));
+    if (Status s = exec(dropTwin.constData()); !s)
+        return s;
+    if (isUniqueIndex(table.def.physicalName, index))
+        return {};
+    // A register written before the key was kept unique may already hold a repeated value; it
+    // still opens with the key as a plain index, and gets the unique one at an open after the
+    // repetition is gone.
+    const bool repeated = holdsRepeatedValue(table, key);
+    if (!repeated) {
+        const QByteArray drop = "DROP INDEX IF EXISTS " + key.indexName;
+        if (Status s = exec(drop.constData()); !s)
+            return s;
+    }
+    const QByteArray ddl = QByteArray("CREATE ") + (repeated ? "" : "UNIQUE ") +
+                           "INDEX IF NOT EXISTS " + key.indexName + indexed;
+    return exec(ddl.constData());
+}
+
+bool SqliteBackend::isUniqueIndex(const QString& table, const QString& index) {
+    sqlite3_stmt* stmt = nullptr;
+    bool unique = false;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT count(*) FROM pragma_index_list(?1) WHERE name = ?2 AND "
+                           "\"unique\" = 1",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        const QByteArray physical = table.toUtf8();
+        const QByteArray name = index.toUtf8();
+        sqlite3_bind_text(stmt, 1, physical.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        unique = sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 0) > 0;
+    }
+    sqlite3_finalize(stmt);
+    return unique;
+}
+
+bool SqliteBackend::holdsRepeatedValue(const TableSql& table, const KeySql& key) {
+    QByteArray terms;
+    for (const auto& term : key.terms)
+        terms += (terms.isEmpty() ? "" : ", ") + term;
+    const QByteArray sql = "SELECT 1 FROM " + table.name +
+                           (key.condition.isEmpty() ? QByteArray() : " WHERE " + key.condition) +
+                           " GROUP BY " + terms + " HAVING count(*) > 1 LIMIT 1";
+    sqlite3_stmt* stmt = nullptr;
+    bool repeated = false;
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) == SQLITE_OK)
+        repeated = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return repeated;
 }
 
 Result<int> SqliteBackend::attach(const TableDef& def) {
@@ -462,8 +514,7 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
         key.def = k;
         key.indexName = quoted(def.physicalName + u'_' + k.name);
         if (k.uniqueInStore && !k.unique)
-            key.uniqueName =
-                (def.physicalName + u'_' + k.name + QStringLiteral("_unique")).toUtf8();
+            key.olderTwin = (def.physicalName + u'_' + k.name + QStringLiteral("_unique")).toUtf8();
         QByteArray empties;
         for (int c : k.components) {
             const FieldDef& f = def.fields.at(std::size_t(c));
@@ -496,9 +547,13 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
     const bool exists = present("table", def.physicalName);
     bool complete = exists;
     for (const auto& k : table->keys) {
-        complete = complete && present("index", def.physicalName + u'_' + k.def.name);
-        if (!k.uniqueName.isEmpty())
-            complete = complete && present("index", QString::fromUtf8(k.uniqueName));
+        const QString index = def.physicalName + u'_' + k.def.name;
+        complete = complete && present("index", index);
+        // A kept-unique key is complete once its own index is the unique one; an older
+        // register's separate unique index goes at the first open that may write.
+        if (complete && !k.olderTwin.isEmpty())
+            complete = !present("index", QString::fromUtf8(k.olderTwin)) &&
+                       (isUniqueIndex(def.physicalName, index) || holdsRepeatedValue(*table, k));
     }
     sqlite3_finalize(probe);
     const QStringList missing = exists ? missingColumns(def) : QStringList();
@@ -1153,6 +1208,20 @@ Result<std::vector<Reservation>> SqliteBackend::abandonedReservations() {
     if (rc != SQLITE_DONE)
         return failed;
     return found;
+}
+
+namespace {
+int collate(void*, int aBytes, const void* a, int bBytes, const void* b) {
+    return caseFoldCompare(static_cast<const char*>(a), aBytes, static_cast<const char*>(b),
+                           bBytes);
+}
+} // namespace
+
+// Kept apart from the comparison itself, which the shell extension (store/extension) shares and
+// which must not pull in the program's own SQLite.
+int registerCaseFold(sqlite3* db) {
+    return sqlite3_create_collation_v2(db, kCaseFoldCollation, SQLITE_UTF8, nullptr, collate,
+                                       nullptr);
 }
 
 } // namespace orvalis::store

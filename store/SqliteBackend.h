@@ -77,6 +77,9 @@ private:
     Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
     int findDuplicate(const TableSql& table, const Values& values, qint64 exceptRow);
     Status createSchema(TableSql& table, bool exists);
+    Status createKeptUniqueIndex(TableSql& table, const KeySql& key, const QByteArray& indexed);
+    bool isUniqueIndex(const QString& table, const QString& index);
+    bool holdsRepeatedValue(const TableSql& table, const KeySql& key);
     template <class F> Status writing(F&& write);
 
     sqlite3* db_ = nullptr;

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 using namespace orvalis;
 using namespace orvalis::store;
 using namespace orvalis::test;
@@ -179,6 +181,82 @@ private slots:
         TableState state{&buffer};
         QVERIFY(people.open(state).ok());
         QVERIFY(addNumber(people, state, 5, "third").ok());
+    }
+
+    // Older registers kept an automatic number twice: the key's own index and a unique one
+    // beside it. The first open that may write leaves one index per number, unique unless the
+    // register already repeats a number, and every record where it was.
+    void olderRegisterKeepsOneIndexPerNumber_data() {
+        QTest::addColumn<QList<qint64>>("ids");
+        QTest::addColumn<bool>("twin");
+        QTest::addColumn<bool>("unique");
+        QTest::newRow("own index and a unique twin") << QList<qint64>{3, 1, 2} << true << true;
+        QTest::newRow("plain index alone") << QList<qint64>{3, 1, 2} << false << true;
+        QTest::newRow("a number held twice") << QList<qint64>{4, 4, 5} << false << false;
+    }
+    void olderRegisterKeepsOneIndexPerNumber() {
+        QFETCH(QList<qint64>, ids);
+        QFETCH(bool, twin);
+        QFETCH(bool, unique);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("older.db");
+        auto numbered = [](bool keptUnique) {
+            TableDef def = peopleTable();
+            def.keys[ById].uniqueInStore = keptUnique;
+            return def;
+        };
+        auto idsByKey = [](Table& table, TableState& state) {
+            QList<qint64> found;
+            table.setOrder(state, ById);
+            while (table.next(state))
+                found << std::get<qint64>(state.buffer->value(ID));
+            return found;
+        };
+        {
+            Database db;
+            db.setLocation(path);
+            Table people{db, numbered(false)};
+            GenericRecord buffer{people.def()};
+            TableState state{&buffer};
+            QVERIFY(people.open(state).ok());
+            for (qint64 id : ids) {
+                people.clear(state);
+                buffer.setValue(ID, id);
+                QVERIFY(people.insert(state).ok());
+            }
+        }
+        auto onFile = [&path](const char* sql) {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+            QStringList rows;
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                rows << QString::fromUtf8(
+                            reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)))
+                     << QString::number(sqlite3_column_int(stmt, 1));
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+            return rows;
+        };
+        if (twin)
+            onFile("CREATE UNIQUE INDEX PEOPLE_ById_unique ON PEOPLE (ID) WHERE NOT (ID = 0)");
+
+        Database db;
+        db.setLocation(path);
+        Table people{db, numbered(true)};
+        GenericRecord buffer{people.def()};
+        TableState state{&buffer};
+        QVERIFY(people.open(state).ok());
+        QList<qint64> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(idsByKey(people, state), sorted);
+        QCOMPARE(onFile("SELECT name, \"unique\" FROM pragma_index_list('PEOPLE') "
+                        "WHERE name LIKE 'PEOPLE_ById%'"),
+                 (QStringList{"PEOPLE_ById", unique ? "1" : "0"}));
+        people.clear(state);
+        buffer.setValue(ID, ids.front());
+        QCOMPARE(people.insert(state).is(ErrorKind::DuplicateKey), unique);
     }
 
     void emptyEntriesLeftOut() {
