@@ -2,6 +2,7 @@
 
 #include "components/ProcedureCatalog.h"
 #include "tasks/BrowseTasks.h"
+#include "tasks/TreeBrowseProjects.h"
 #include "tasks/UpdateAssignedTasks.h"
 #include "tasks/UpdateTasks.h"
 
@@ -13,6 +14,8 @@ void registerTaskProcedures() {
                 [](Context& ctx) { return std::make_unique<BrowseTasks>(ctx); });
     catalog.add(QStringLiteral("UpdateTasks"),
                 [](Context& ctx) { return std::make_unique<UpdateTasks>(ctx); });
+    catalog.add(QStringLiteral("TreeBrowseProjects"),
+                [](Context& ctx) { return std::make_unique<TreeBrowseProjects>(ctx); });
     catalog.add(QStringLiteral("UpdateAssignedTasks"),
                 [](Context& ctx) { return std::make_unique<UpdateAssignedTasks>(ctx); });
 }
