@@ -79,6 +79,14 @@ public:
     // Rebuilds every key of the table. Failure: RebuildFailed. Inside a transaction only keys
     // whose pages can still be read are rebuilt.
     virtual Status rebuildKeys(int table) = 0;
+    // A bulk load: the keys that allow repeated values are let go while many records are
+    // stored, and built from the records once the load is done, which writes each of their
+    // pages once instead of again for every transaction that touches it. Meanwhile their
+    // orders still read correctly, only slowly. A register whose load ended before the keys
+    // were back (the program stopped) gets them at its next open that may write. An engine may
+    // keep its keys throughout, as the default does.
+    virtual Status deferKeys(int) { return {}; }
+    virtual Status restoreKeys(int) { return {}; }
 
     // One record of key `key`'s order; `keyValues` holds the first `components` component
     // values (all of them for After..AtOrBefore, with `row`). EndOfFile when there is none.

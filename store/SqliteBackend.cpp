@@ -663,6 +663,30 @@ Status SqliteBackend::rebuildKeys(int handle) {
     return Status(ErrorKind::RebuildFailed, rebuilt.text());
 }
 
+Status SqliteBackend::deferKeys(int handle) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    TableSql& table = *tables_.at(std::size_t(handle));
+    // Keys that refuse a repeated value stay: every insert asks them.
+    return writing([&]() -> Status {
+        for (const auto& key : table.keys) {
+            if (key.def.refusesDuplicates())
+                continue;
+            const QByteArray drop = "DROP INDEX IF EXISTS " + key.indexName;
+            if (Status s = exec(drop.constData()); !s)
+                return s;
+        }
+        return {};
+    });
+}
+
+Status SqliteBackend::restoreKeys(int handle) {
+    if (readOnly_)
+        return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
+    TableSql& table = *tables_.at(std::size_t(handle));
+    return writing([&] { return createSchema(table, true); });
+}
+
 QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int components) const {
     const TableSql& table = *tables_.at(std::size_t(handle));
     const KeySql& key = table.keys.at(std::size_t(keyIndex));

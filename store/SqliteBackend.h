@@ -38,6 +38,8 @@ public:
 
     Result<int> attach(const TableDef& def) override;
     Status rebuildKeys(int table) override;
+    Status deferKeys(int table) override;
+    Status restoreKeys(int table) override;
     bool tableCreated(int table) const override;
 
     Result<Row> seek(int table, int key, Seek how, const Values& keyValues, int components,

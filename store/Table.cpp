@@ -294,4 +294,16 @@ Status Table::rebuildKeys() {
     return db_.backend().rebuildKeys(handle_);
 }
 
+Status Table::deferKeys() {
+    if (Status s = attached(); !s)
+        return s;
+    return db_.backend().deferKeys(handle_);
+}
+
+Status Table::restoreKeys() {
+    if (Status s = attached(); !s)
+        return s;
+    return db_.backend().restoreKeys(handle_);
+}
+
 } // namespace orvalis::store

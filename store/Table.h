@@ -86,6 +86,10 @@ public:
 
     // Builds every key of the table again from the records. RebuildFailed.
     Status rebuildKeys();
+    // Lets go of the keys that allow repeated values for a bulk load, and builds them again
+    // afterwards (see Backend::deferKeys).
+    Status deferKeys();
+    Status restoreKeys();
 
     // The buffer's values in stored form / the key's component values taken from values.
     Values bufferValues(const TableState& state) const;

@@ -738,7 +738,41 @@ Status seedSample(Context& ctx) {
     return batch.commit();
 }
 
-Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
+namespace {
+
+// The keys of the large tables that allow repeated values are let go while a synthetic register
+// is loaded and built once from the records at the end, whatever way the load ends.
+class DeferredKeys {
+public:
+    DeferredKeys() {
+        for (TableId id : kTables)
+            if (Status s = tableObject(id).storeTable().deferKeys(); !s)
+                deferred_ = s;
+    }
+    ~DeferredKeys() {
+        if (!restored_)
+            restore().ok();
+    }
+    DeferredKeys(const DeferredKeys&) = delete;
+    DeferredKeys& operator=(const DeferredKeys&) = delete;
+
+    Status deferred() const { return deferred_; }
+    Status restore() {
+        Status restored;
+        for (TableId id : kTables)
+            if (Status s = tableObject(id).storeTable().restoreKeys(); !s && restored.ok())
+                restored = s;
+        restored_ = true;
+        return restored;
+    }
+
+private:
+    static constexpr TableId kTables[] = {TableId::Project, TableId::Tasks, TableId::Assigned};
+    Status deferred_;
+    bool restored_ = false;
+};
+
+Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     {
         Batch batch;
         if (Status s = batch.began(); !s)
@@ -752,7 +786,9 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
     // write lock from its first statement, so no other station can take a number meanwhile.
     std::vector<qint32> employees;
     employees.reserve(std::size_t(size.employees));
-    constexpr int kPerBatch = 5000;
+    // Records are stored in the order of their numbers, in transactions large enough that a
+    // page is rarely written by more than one.
+    constexpr int kPerBatch = 200000;
     for (int done = 0; done < size.employees;) {
         Batch batch;
         if (Status s = batch.began(); !s)
@@ -839,6 +875,17 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
             return s;
     }
     return {};
+}
+
+} // namespace
+
+Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
+    DeferredKeys keys;
+    if (Status s = keys.deferred(); !s)
+        return s;
+    if (Status s = loadSynthetic(ctx, size); !s)
+        return s;
+    return keys.restore();
 }
 
 } // namespace orvalis::tools

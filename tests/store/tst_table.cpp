@@ -259,6 +259,55 @@ private slots:
         QCOMPARE(people.insert(state).is(ErrorKind::DuplicateKey), unique);
     }
 
+    // A bulk load lets go of the keys that allow repeated values: their orders still read right
+    // meanwhile, unique keys still refuse, and the keys come back packed afterwards, or at the
+    // next open that may write when the load never finished.
+    void deferredKeysReadAndComeBack() {
+        Fixture f;
+        f.add("carl", "Oslo", 1, "C");
+        QVERIFY(f.people.deferKeys().ok());
+        f.add("anna", "Bergen", 2, "A");
+        f.add("bert", "Oslo", 3, "B");
+        QCOMPARE(f.walk(ByName), (QStringList{"anna", "bert", "carl"}));
+        QCOMPARE(f.walk(ByCityName), (QStringList{"anna", "bert", "carl"}));
+        f.people.clear(f.state);
+        f.buffer.setValue(NAME, QStringLiteral("again"));
+        f.buffer.setValue(CODE, QStringLiteral("A"));
+        QVERIFY(f.people.insert(f.state).is(ErrorKind::DuplicateKey));
+
+        auto keys = [&f] {
+            sqlite3* db = nullptr;
+            sqlite3_open(f.db.location().toUtf8().constData(), &db);
+            sqlite3_stmt* stmt = nullptr;
+            sqlite3_prepare_v2(db,
+                               "SELECT name FROM sqlite_schema WHERE type = 'index' AND "
+                               "tbl_name = 'PEOPLE' AND sql IS NOT NULL ORDER BY name",
+                               -1, &stmt, nullptr);
+            QStringList names;
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                names << QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+            return names;
+        };
+        const QStringList every = {"PEOPLE_ByAmount", "PEOPLE_ByCityName", "PEOPLE_ByCode",
+                                   "PEOPLE_ById", "PEOPLE_ByName"};
+        QCOMPARE(keys().size(), 2);
+        QVERIFY(f.people.restoreKeys().ok());
+        QCOMPARE(keys(), every);
+        QCOMPARE(f.walk(ByName), (QStringList{"anna", "bert", "carl"}));
+
+        QVERIFY(f.people.deferKeys().ok());
+        Database again;
+        again.setLocation(f.db.location());
+        Table people{again, peopleTable()};
+        GenericRecord buffer{people.def()};
+        TableState state{&buffer};
+        QVERIFY(people.open(state).ok());
+        QCOMPARE(keys(), every);
+    }
+
     void emptyEntriesLeftOut() {
         Fixture f;
         f.add("", "", 0);

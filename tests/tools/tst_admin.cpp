@@ -88,6 +88,23 @@ struct Fixture : orvalis::test::TemporaryRegister {
         sqlite3_close(db);
     }
 
+    // Every key's definition in the register file, by name.
+    QStringList keys() {
+        sqlite3* db = nullptr;
+        sqlite3_open(path().toUtf8().constData(), &db);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT sql FROM sqlite_schema WHERE type = 'index' AND sql IS NOT "
+                           "NULL ORDER BY name",
+                           -1, &stmt, nullptr);
+        QStringList keys;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            keys << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+        return keys;
+    }
+
     // Tables in the order an import must follow: the looked-up ones before those that check.
     static constexpr const char* kTables[] = {"Status",  "State", "Employee", "Phone",
                                               "Project", "Tasks", "Assigned"};
@@ -711,12 +728,21 @@ private slots:
         QCOMPARE(f.everything(), before);
     }
 
-    // The synthetic register is dated as the level pass dates it and holds what was asked for.
+    // The synthetic register is dated as the level pass dates it and holds what was asked for,
+    // with every key (which the load builds at its end) as a register written record by record
+    // has it.
     void syntheticSeedIsLevelled() {
+        QStringList everyKey;
+        {
+            Fixture sample;
+            sample.seedSample();
+            everyKey = sample.keys();
+        }
         Fixture f;
         const Outcome o = f.run(QStringLiteral(
             "seed --projects 3 --tasks-per-project 7 --assignments-per-task 2 --employees 5"));
         QCOMPARE(o.code, 0);
+        QCOMPARE(f.keys(), everyKey);
         QCOMPARE(f.rows(QStringLiteral("Tasks")).size(), 21);
         QCOMPARE(f.rows(QStringLiteral("Assigned")).size(), 42);
         QCOMPARE(f.run(QStringLiteral("check")).code, 0);
