@@ -4,6 +4,12 @@
 #include "store/Schema.h"
 #include "store/Value.h"
 
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
 namespace orvalis::store {
 
 // A field whose stored value the store cannot read as the field's type (a text in a number
@@ -41,6 +47,20 @@ struct Reservation {
     QString host;
     qint64 process = 0;
 };
+
+// A number field of one table that names a record of another by that record's number (a task's
+// project number): `field` of the table holds what `parentField` of table `parent` holds.
+struct Reference {
+    int field = 0;
+    int parent = 0;
+    int parentField = 0;
+};
+
+// Called with each record a whole-table read finds; false ends the read.
+using RowVisitor = std::function<bool(const Row&)>;
+// Called with each record that some references find nothing for: bit i of `missing` is set when
+// reference i finds no record.
+using OrphanVisitor = std::function<bool(const Row&, quint32 missing)>;
 
 enum class OpenState {
     Opened,
@@ -99,6 +119,100 @@ public:
     // The first record stored at a row after `row`, keys or no keys (a record that every key
     // leaves out included); EndOfFile when there is none.
     virtual Result<Row> readNext(int table, qint64 row) = 0;
+
+    // Up to `count` records of key `key`'s order, the first being the one seek() would find and
+    // each of the others the one after (forward) or before (backward) the record before it, as
+    // a walk reads them. Fewer when the order ends; EndOfFile when there is not even the first.
+    // The default reads just the first.
+    virtual Result<std::vector<Row>> seekMany(int table, int key, Seek how, const Values& keyValues,
+                                              int components, qint64 row, int count) {
+        Q_UNUSED(count);
+        Result<Row> first = seek(table, key, how, keyValues, components, row);
+        if (!first)
+            return first.error();
+        std::vector<Row> rows;
+        rows.push_back(std::move(first.value()));
+        return rows;
+    }
+
+    // Whole-table reads for checking and copying a register, each one read of the register
+    // however large the table, in the order the records were stored.
+
+    // Every record of the table.
+    virtual Status scan(int table, const RowVisitor& visit) {
+        for (qint64 after = 0;;) {
+            Result<Row> found = readNext(table, after);
+            if (found.is(ErrorKind::EndOfFile))
+                return {};
+            if (!found)
+                return found.status();
+            after = found.value().id;
+            if (!visit(found.value()))
+                return {};
+        }
+    }
+    // At least the records that hold a value the store cannot read as its field's type and those
+    // that every key of the table leaves out; the caller judges each record it is given. The
+    // default gives every record.
+    virtual Status scanUnsound(int table, const RowVisitor& visit) { return scan(table, visit); }
+    // The records for which some reference finds no record of its parent table; 0 and a value
+    // the store cannot read as a number find none.
+    virtual Status scanOrphans(int table, const std::vector<Reference>& references,
+                               const OrphanVisitor& visit) {
+        std::vector<QSet<qint64>> held(references.size());
+        for (std::size_t i = 0; i < references.size(); ++i) {
+            const Reference& ref = references[i];
+            if (Status s =
+                    scan(ref.parent,
+                         [&](const Row& row) {
+                             held[i].insert(toInteger(row.values.at(std::size_t(ref.parentField))));
+                             return true;
+                         });
+                !s)
+                return s;
+        }
+        return scan(table, [&](const Row& row) {
+            quint32 missing = 0;
+            for (std::size_t i = 0; i < references.size(); ++i) {
+                const qint64 n = toInteger(row.values.at(std::size_t(references[i].field)));
+                if (n == 0 || !held[i].contains(n))
+                    missing |= quint32(1) << i;
+            }
+            return missing == 0 || visit(row, missing);
+        });
+    }
+    // The records that share one value of key `key` (whose definition is `def`) with another
+    // record, as groups of rows, each in ascending order; the groups in no particular order.
+    // Records the key leaves out, and records holding a value of the key that the store cannot
+    // read, are in no group.
+    virtual Result<std::vector<std::vector<qint64>>> repeatedKeyValues(int table, int key,
+                                                                       const KeyDef& def) {
+        Q_UNUSED(key);
+        QHash<QString, std::vector<qint64>> rows;
+        const Status read = scan(table, [&](const Row& row) {
+            QString value;
+            bool empty = true;
+            for (int c : def.components) {
+                if (std::any_of(row.unreadable.begin(), row.unreadable.end(),
+                                [c](const Unreadable& u) { return u.field == c; }))
+                    return true;
+                const Value& v = row.values.at(std::size_t(c));
+                empty = empty && isEmptyValue(v);
+                const QString text = toText(v);
+                value += (def.caseInsensitive ? text.toCaseFolded() : text) + QChar(u'\x1f');
+            }
+            if (!(empty && def.excludeEmpty))
+                rows[value].push_back(row.id);
+            return true;
+        });
+        if (!read)
+            return read.error();
+        std::vector<std::vector<qint64>> groups;
+        for (auto& group : rows)
+            if (group.size() > 1)
+                groups.push_back(std::move(group));
+        return groups;
+    }
 
     // Stores a new record; DuplicateKey names the unique key it would break.
     virtual Result<qint64> insert(int table, const Values& values) = 0;

@@ -51,10 +51,17 @@ public:
     // touched only the records it needed.
     quint64 recordsRead() const { return recordsRead_; }
     void countRead() { ++recordsRead_; }
+    // Changes whenever this process may have changed what the register holds (a write, a
+    // rollback, the register opened again), so that records read ahead are known to be stale.
+    quint64 changeMark() const { return writes_ + generation_; }
+    void countWrite() { ++writes_; }
 
     Status begin() { return backend_->begin(); }
     Status commit() { return backend_->commit(); }
-    Status rollback() { return backend_->rollback(); }
+    Status rollback() {
+        countWrite();
+        return backend_->rollback();
+    }
     int transactionDepth() const { return backend_->transactionDepth(); }
     void beginReads() { backend_->beginReads(); }
     void endReads() { backend_->endReads(); }
@@ -64,6 +71,7 @@ private:
     QString location_;
     quint64 generation_ = 0;
     quint64 recordsRead_ = 0;
+    quint64 writes_ = 0;
     bool readOnlyWanted_ = false;
     bool readOnlyNoticeDue_ = false;
 };

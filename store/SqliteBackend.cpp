@@ -79,6 +79,7 @@ struct SqliteBackend::KeySql {
     QByteArray condition;          // "NOT (... all empty)", or empty when all are kept
     std::vector<QByteArray> terms; // each component as compared: "TITLE" COLLATE CASEFOLD
     std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
+    std::vector<sqlite3_stmt*> many;  // the same reads of several records (seekMany)
 };
 
 struct SqliteBackend::TableSql {
@@ -360,9 +361,12 @@ Result<OpenState> SqliteBackend::openFile(const QString& location, bool reading)
 
 void SqliteBackend::close() {
     for (auto& table : tables_) {
-        for (auto& key : table->keys)
+        for (auto& key : table->keys) {
             for (sqlite3_stmt* stmt : key.stmts)
                 sqlite3_finalize(stmt);
+            for (sqlite3_stmt* stmt : key.many)
+                sqlite3_finalize(stmt);
+        }
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
             sqlite3_finalize(stmt);
@@ -528,6 +532,7 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
         if (k.excludeEmpty)
             key.condition = "NOT (" + empties + ')';
         key.stmts.assign(std::size_t(kFixedSlots + 2 * k.components.size()), nullptr);
+        key.many.assign(key.stmts.size(), nullptr);
         table->keys.push_back(std::move(key));
     }
 
@@ -611,11 +616,16 @@ Status SqliteBackend::rebuildKeys(int handle) {
         return Status(ErrorKind::RebuildFailed, QStringLiteral("the register is read-only"));
     TableSql& table = *tables_.at(std::size_t(handle));
     // Statements hold the schema; let go of them so the keys can be replaced.
-    for (auto& key : table.keys)
+    for (auto& key : table.keys) {
         for (sqlite3_stmt*& stmt : key.stmts) {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
+        for (sqlite3_stmt*& stmt : key.many) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
+    }
     const QByteArray reindex = "REINDEX " + table.name;
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
     if (rebuilt)
@@ -688,6 +698,11 @@ Status SqliteBackend::restoreKeys(int handle) {
 }
 
 QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int components) const {
+    return seekQuery(handle, keyIndex, how, components, "1");
+}
+
+QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int components,
+                                    const QByteArray& limit) const {
     const TableSql& table = *tables_.at(std::size_t(handle));
     const KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -703,7 +718,7 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
             where += (where.isEmpty() ? "" : " AND ") + condition;
         return "SELECT " + table.columns + " FROM " + table.name +
                (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + orderBy +
-               " LIMIT 1";
+               " LIMIT " + limit;
     };
     // (k1, ..., kcount) op (?1, ..., ?count)
     auto compare = [&](int count, const char* op) {
@@ -740,7 +755,7 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
     same += QByteArray(" AND rowid") + rowOp + QByteArray::number(n + 1);
     const char* beyond = backwards ? "<" : ">";
     return "SELECT * FROM (" + select(same, backwards ? "rowid DESC" : "rowid") +
-           ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT 1";
+           ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT " + limit;
 }
 
 namespace {
@@ -829,6 +844,43 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
         return error;
     sqlite3_stmt* stmt = slot;
     StatementUse use{stmt};
+    bindSeek(stmt, table, key, how, keyValues, components, row);
+    return stepRow(stmt, table);
+}
+
+Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek how,
+                                                 const Values& keyValues, int components,
+                                                 qint64 row, int count) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    KeySql& key = table.keys.at(std::size_t(keyIndex));
+    const int n = int(key.terms.size());
+    if (how == Seek::FromValues || how == Seek::UpToValues)
+        components = std::clamp(components, 1, n);
+    Error error;
+    sqlite3_stmt*& slot = key.many[std::size_t(slotOf(how, components, n))];
+    if (!slot && !statement(slot, seekQuery(handle, keyIndex, how, components, "?99"), &error))
+        return error;
+    StatementUse use{slot};
+    bindSeek(slot, table, key, how, keyValues, components, row);
+    sqlite3_bind_int(slot, 99, std::max(count, 1));
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(std::max(count, 1)));
+    for (;;) {
+        Result<Row> found = stepRow(slot, table);
+        if (found.is(ErrorKind::EndOfFile))
+            break;
+        if (!found)
+            return found.error();
+        rows.push_back(std::move(found.value()));
+    }
+    if (rows.empty())
+        return Error{ErrorKind::EndOfFile, {}};
+    return rows;
+}
+
+void SqliteBackend::bindSeek(sqlite3_stmt* stmt, TableSql& table, const KeySql& key, Seek how,
+                             const Values& keyValues, int components, qint64 row) {
+    const int n = int(key.terms.size());
     int bound = 0;
     switch (how) {
     case Seek::First:
@@ -851,7 +903,6 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
         sqlite3_bind_int64(stmt, ++bound, row);
         break;
     }
-    return stepRow(stmt, table);
 }
 
 Result<Row> SqliteBackend::fetch(int handle, int keyIndex, const Values& keyValues) {
@@ -1154,6 +1205,170 @@ Status SqliteBackend::rollback() {
     StatementUse use{rollback_};
     const int rc = sqlite3_step(rollback_);
     return rc == SQLITE_DONE ? Status() : Status(errorOf(rc));
+}
+
+namespace {
+
+// The condition that a number column holds a whole number its field can take (see fitsField).
+QByteArray readableNumber(const QByteArray& column, const FieldDef& field) {
+    qint64 low = std::numeric_limits<qint32>::min();
+    qint64 high = std::numeric_limits<qint32>::max();
+    if (field.type == FieldType::Short) {
+        low = std::numeric_limits<qint16>::min();
+        high = std::numeric_limits<qint16>::max();
+    } else if (field.type == FieldType::Decimal) {
+        high = 1;
+        for (int i = 0; i < field.decimalDigits() && i < 18; ++i)
+            high *= 10;
+        high -= 1;
+        low = -high;
+    }
+    return "typeof(" + column + ") = 'integer' AND " + column + " BETWEEN " +
+           QByteArray::number(low) + " AND " + QByteArray::number(high);
+}
+
+} // namespace
+
+// Each whole-table read is one statement, stepped from its first record to its last; inside
+// beginReads() it reads one snapshot of the register.
+template <class F>
+Status SqliteBackend::eachRow(const QByteArray& sql, TableSql& table, F&& visit) {
+    if (!db_)
+        return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const Error failed = errorOf(rc);
+        sqlite3_finalize(stmt);
+        return failed;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    for (;;) {
+        Result<Row> found = stepRow(stmt, table);
+        if (found.is(ErrorKind::EndOfFile))
+            return {};
+        if (!found)
+            return found.status();
+        if (!visit(stmt, found.value()))
+            return {};
+    }
+}
+
+Status SqliteBackend::scan(int handle, const RowVisitor& visit) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    return eachRow("SELECT " + table.columns + " FROM " + table.name + " ORDER BY rowid", table,
+                   [&](sqlite3_stmt*, const Row& row) { return visit(row); });
+}
+
+// Only the records that may be unsound are read: numbers of another type or beyond their
+// field's range, texts that are no texts or hold anything but printable ASCII (which may be
+// UTF-8 that is not valid; stepRow tells), and records whose every key's components are empty.
+Status SqliteBackend::scanUnsound(int handle, const RowVisitor& visit) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    QByteArray odd;
+    auto either = [&](const QByteArray& term) {
+        odd += (odd.isEmpty() ? "(" : " OR (") + term + ')';
+    };
+    for (const FieldDef& field : table.def.fields) {
+        const QByteArray column = quoted(field.name);
+        if (field.isText())
+            either("typeof(" + column + ") IN ('null', 'blob') OR " + column + " GLOB '*[^ -~]*'");
+        else
+            either("NOT (" + readableNumber(column, field) + ')');
+    }
+    bool keyless = true;
+    QByteArray none;
+    for (const KeySql& key : table.keys) {
+        keyless = keyless && key.def.excludeEmpty;
+        none += (none.isEmpty() ? "(NOT " : " AND (NOT ") + key.condition + ')';
+    }
+    if (keyless)
+        either(none.isEmpty() ? QByteArray("1") : none);
+    return eachRow("SELECT " + table.columns + " FROM " + table.name + " WHERE " + odd +
+                       " ORDER BY rowid",
+                   table, [&](sqlite3_stmt*, const Row& row) { return visit(row); });
+}
+
+// Each reference is looked up in its parent's key on that number, so the read costs one probe
+// of a key per record.
+Status SqliteBackend::scanOrphans(int handle, const std::vector<Reference>& references,
+                                  const OrphanVisitor& visit) {
+    TableSql& table = *tables_.at(std::size_t(handle));
+    if (references.empty() || references.size() > 32)
+        return {};
+    QByteArray flags;
+    QByteArray where;
+    for (const Reference& ref : references) {
+        const TableSql& parent = *tables_.at(std::size_t(ref.parent));
+        const FieldDef& field = table.def.fields.at(std::size_t(ref.field));
+        const QByteArray column = "c." + quoted(field.name);
+        const QByteArray parentColumn =
+            "p." + quoted(parent.def.fields.at(std::size_t(ref.parentField)).name);
+        // The key's own condition, so that a key that leaves out empty numbers serves.
+        QByteArray kept;
+        for (const KeySql& key : parent.keys)
+            if (key.def.components.front() == ref.parentField) {
+                if (!key.condition.isEmpty())
+                    kept = " AND " + key.condition;
+                break;
+            }
+        const QByteArray found = "(" + readableNumber(column, field) + " AND " + column +
+                                 " <> 0 AND EXISTS (SELECT 1 FROM " + parent.name + " AS p WHERE " +
+                                 parentColumn + " = " + column + kept + "))";
+        flags += ", NOT " + found;
+        where += (where.isEmpty() ? "NOT " : " OR NOT ") + found;
+    }
+    const int first = int(table.def.fields.size()) + 1;
+    return eachRow("SELECT " + table.columns + flags + " FROM " + table.name + " AS c WHERE " +
+                       where + " ORDER BY c.rowid",
+                   table, [&](sqlite3_stmt* stmt, const Row& row) {
+                       quint32 missing = 0;
+                       for (std::size_t i = 0; i < references.size(); ++i)
+                           if (sqlite3_column_int(stmt, first + int(i)) != 0)
+                               missing |= quint32(1) << i;
+                       return visit(row, missing);
+                   });
+}
+
+// Grouped along the key itself, so the read goes through the key's entries, not the records.
+Result<std::vector<std::vector<qint64>>> SqliteBackend::repeatedKeyValues(int handle, int keyIndex,
+                                                                          const KeyDef&) {
+    std::vector<std::vector<qint64>> groups;
+    if (!db_)
+        return Error{ErrorKind::NotOpen, QStringLiteral("the register is not open")};
+    const TableSql& table = *tables_.at(std::size_t(handle));
+    const KeySql& key = table.keys.at(std::size_t(keyIndex));
+    QByteArray where = key.condition;
+    QByteArray terms;
+    for (std::size_t i = 0; i < key.terms.size(); ++i) {
+        const FieldDef& field = table.def.fields.at(std::size_t(key.def.components[i]));
+        const QByteArray column = quoted(field.name);
+        where += (where.isEmpty() ? "" : " AND ") +
+                 (field.isText() ? "typeof(" + column + ") NOT IN ('null', 'blob')"
+                                 : readableNumber(column, field));
+        terms += (i ? ", " : "") + key.terms[i];
+    }
+    const QByteArray sql = "SELECT group_concat(rowid) FROM " + table.name +
+                           (where.isEmpty() ? QByteArray() : " WHERE " + where) + " GROUP BY " +
+                           terms + " HAVING count(*) > 1";
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
+            break;
+        std::vector<qint64> rows;
+        const QByteArray list(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                              sqlite3_column_bytes(stmt, 0));
+        for (const QByteArray& number : list.split(','))
+            rows.push_back(number.toLongLong());
+        std::sort(rows.begin(), rows.end());
+        groups.push_back(std::move(rows));
+    }
+    const Error failed = errorOf(rc);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE)
+        return failed;
+    return groups;
 }
 
 // The notes live in a table of their own beside the register's tables, made with the first note.

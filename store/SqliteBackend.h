@@ -47,6 +47,15 @@ public:
     Result<Row> fetch(int table, int key, const Values& keyValues) override;
     Result<Row> read(int table, qint64 row) override;
     Result<Row> readNext(int table, qint64 row) override;
+    Result<std::vector<Row>> seekMany(int table, int key, Seek how, const Values& keyValues,
+                                      int components, qint64 row, int count) override;
+
+    Status scan(int table, const RowVisitor& visit) override;
+    Status scanUnsound(int table, const RowVisitor& visit) override;
+    Status scanOrphans(int table, const std::vector<Reference>& references,
+                       const OrphanVisitor& visit) override;
+    Result<std::vector<std::vector<qint64>>> repeatedKeyValues(int table, int key,
+                                                               const KeyDef& def) override;
 
     Result<qint64> insert(int table, const Values& values) override;
     Status update(int table, qint64 row, const Values& image, const Values& values) override;
@@ -77,6 +86,11 @@ private:
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
     Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
+    QByteArray seekQuery(int table, int key, Seek how, int components,
+                         const QByteArray& limit) const;
+    void bindSeek(sqlite3_stmt* stmt, TableSql& table, const KeySql& key, Seek how,
+                  const Values& keyValues, int components, qint64 row);
+    template <class F> Status eachRow(const QByteArray& sql, TableSql& table, F&& visit);
     int findDuplicate(const TableSql& table, const Values& values, qint64 exceptRow);
     Status createSchema(TableSql& table, bool exists);
     Status createKeptUniqueIndex(TableSql& table, const KeySql& key, const QByteArray& indexed);

@@ -2,6 +2,13 @@
 
 namespace orvalis::store {
 
+namespace {
+
+// The most records a walk reads ahead at once.
+constexpr int kMostAhead = 256;
+
+} // namespace
+
 Table::Table(Database& db, TableDef def) : db_(db), def_(std::move(def)) {}
 
 Status Table::attached() {
@@ -142,6 +149,15 @@ Status Table::walk(TableState& state, bool forward) {
     }
     if (c.order < 0)
         c.order = 0;
+    const bool onward = c.anchor == Cursor::Anchor::Record && c.ahead &&
+                        c.aheadForward == forward && c.aheadMark == db_.changeMark();
+    if (onward && c.aheadAt < c.ahead->size()) {
+        Row row = (*c.ahead)[c.aheadAt++];
+        c.key = keyValues(c.order, row.values);
+        c.row = row.id;
+        load(state, std::move(row));
+        return {};
+    }
     Seek how = forward ? Seek::First : Seek::Last;
     switch (c.anchor) {
     case Cursor::Anchor::Ends:
@@ -158,13 +174,22 @@ Status Table::walk(TableState& state, bool forward) {
     case Cursor::Anchor::Stored:
         break;
     }
-    Result<Row> found = db_.backend().seek(handle_, c.order, how, c.key, c.components, c.row);
+    const int count = onward ? std::min(2 * c.aheadCount, kMostAhead) : 1;
+    Result<std::vector<Row>> found =
+        db_.backend().seekMany(handle_, c.order, how, c.key, c.components, c.row, count);
     if (!found)
         return found.status();
+    auto rows = std::make_shared<std::vector<Row>>(std::move(found.value()));
+    Row first = std::move(rows->front());
     c.anchor = Cursor::Anchor::Record;
-    c.key = keyValues(c.order, found.value().values);
-    c.row = found.value().id;
-    load(state, std::move(found.value()));
+    c.key = keyValues(c.order, first.values);
+    c.row = first.id;
+    c.ahead = std::move(rows);
+    c.aheadAt = 1;
+    c.aheadForward = forward;
+    c.aheadCount = count;
+    c.aheadMark = db_.changeMark();
+    load(state, std::move(first));
     return {};
 }
 
@@ -221,6 +246,7 @@ Status Table::insert(TableState& state) {
         return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
+    db_.countWrite();
     Result<qint64> stored = db_.backend().insert(handle_, values);
     if (!stored)
         return stored.status();
@@ -240,6 +266,7 @@ Status Table::update(TableState& state) {
         return s;
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
+    db_.countWrite();
     if (Status s = db_.backend().update(handle_, state.cursor.current, state.cursor.image, values);
         !s)
         return s;
@@ -253,6 +280,7 @@ Status Table::remove(TableState& state) {
         return s;
     if (state.cursor.current == 0)
         return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+    db_.countWrite();
     if (Status s = db_.backend().remove(handle_, state.cursor.current); !s)
         return s;
     state.cursor.current = 0;
@@ -291,6 +319,7 @@ void Table::restore(TableState& state, const Snapshot& snapshot) const {
 Status Table::rebuildKeys() {
     if (Status s = attached(); !s)
         return s;
+    db_.countWrite();
     return db_.backend().rebuildKeys(handle_);
 }
 
@@ -304,6 +333,51 @@ Status Table::restoreKeys() {
     if (Status s = attached(); !s)
         return s;
     return db_.backend().restoreKeys(handle_);
+}
+
+Status Table::scan(const TableState& state, const RowVisitor& visit) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    return db_.backend().scan(handle_, visit);
+}
+
+bool Table::inNoKey(const Values& values) const {
+    for (const KeyDef& key : def_.keys) {
+        if (!key.excludeEmpty)
+            return false;
+        for (int c : key.components)
+            if (!isEmptyValue(values.at(std::size_t(c))))
+                return false;
+    }
+    return true;
+}
+
+Status Table::scanUnsound(const TableState& state, const RowVisitor& visit) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    return db_.backend().scanUnsound(handle_, [&](const Row& row) {
+        return (row.unreadable.empty() && !inNoKey(row.values)) || visit(row);
+    });
+}
+
+Status Table::scanOrphans(const TableState& state, const std::vector<Link>& links,
+                          const OrphanVisitor& visit) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    std::vector<Reference> references;
+    for (const Link& link : links) {
+        if (Status s = link.parent->attached(); !s)
+            return s;
+        references.push_back({link.field, link.parent->handle_, link.parentField});
+    }
+    return db_.backend().scanOrphans(handle_, references, visit);
+}
+
+Result<std::vector<std::vector<qint64>>> Table::repeatedKeyValues(const TableState& state,
+                                                                  int key) {
+    if (Status s = ensureUsable(state); !s)
+        return s;
+    return db_.backend().repeatedKeyValues(handle_, key, def_.keys.at(std::size_t(key)));
 }
 
 } // namespace orvalis::store

@@ -84,6 +84,29 @@ public:
     Snapshot save(const TableState& state) const;
     void restore(TableState& state, const Snapshot& snapshot) const;
 
+    // Whole-table reads for checking and copying, each one read of the register in the order the
+    // records were stored (see Backend::scan). The records are handed to `visit`; the buffer and
+    // the walk are left as they were.
+    Status scan(const TableState& state, const RowVisitor& visit);
+    // The records that hold a value the store cannot read (Row::unreadable names the fields) or
+    // that every key leaves out (inNoKey).
+    Status scanUnsound(const TableState& state, const RowVisitor& visit);
+    // Whether every key of the table leaves out a record holding these values (as read).
+    bool inNoKey(const Values& values) const;
+    // A number field that names a record of another table (`parent`, open in some context) by
+    // its number field `parentField`.
+    struct Link {
+        int field = 0;
+        Table* parent = nullptr;
+        int parentField = 0;
+    };
+    // The records of which some link finds no record: bit i of `missing` for link i.
+    Status scanOrphans(const TableState& state, const std::vector<Link>& links,
+                       const OrphanVisitor& visit);
+    // The groups of records (rows ascending) that share one value of key `key`, see
+    // Backend::repeatedKeyValues.
+    Result<std::vector<std::vector<qint64>>> repeatedKeyValues(const TableState& state, int key);
+
     // Builds every key of the table again from the records. RebuildFailed.
     Status rebuildKeys();
     // Lets go of the keys that allow repeated values for a bulk load, and builds them again

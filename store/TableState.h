@@ -3,6 +3,8 @@
 #include "store/Backend.h"
 #include "store/Record.h"
 
+#include <memory>
+
 namespace orvalis::store {
 
 // Where a context stands in a table: the order it reads in, where the next read starts, and the
@@ -25,6 +27,16 @@ struct Cursor {
     qint64 current = 0;                 // the record read last, 0 when there is none
     Values image;                       // that record as stored when it was read
     std::vector<Unreadable> unreadable; // fields of that record the store could not read
+
+    // Records of the order already read beyond the anchor in the walk's direction, the next one
+    // at aheadAt; good only while the register's change mark is still aheadMark. A walk asks for
+    // twice as many each time it runs out, so a long walk costs few reads and a short one reads
+    // little more than it needs.
+    std::shared_ptr<const std::vector<Row>> ahead; // shared by saved copies of the cursor
+    std::size_t aheadAt = 0;
+    bool aheadForward = true;
+    int aheadCount = 0;
+    quint64 aheadMark = 0;
 };
 
 // The buffer and position of a table saved for a while (a lookup inside another operation).

@@ -303,13 +303,16 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     for (const auto& field : def.fields)
         fields << field.name;
     out << csvRecord(fields);
-    const store::Record& buffer = *session.ctx.state(table).buffer;
-    const Status read = forEachRecord(session.ctx, table, [&] {
-        for (std::size_t i = 0; i < def.fields.size(); ++i)
-            fields[qsizetype(i)] = fieldText(def.fields[i], buffer.value(int(i)));
-        out << csvRecord(fields);
-        return true;
-    });
+    // One read of the table, as one snapshot of the register.
+    const store::ReadRun snapshot(theRegister());
+    const Status read = reportedRead(
+        table,
+        tableObject(table).storeTable().scan(session.ctx.state(table), [&](const store::Row& row) {
+            for (std::size_t i = 0; i < def.fields.size(); ++i)
+                fields[qsizetype(i)] = fieldText(def.fields[i], row.values[i]);
+            out << csvRecord(fields);
+            return true;
+        }));
     return read && session.messages().count() == 0 ? ExitOk : ExitFailed;
 }
 
@@ -613,8 +616,11 @@ int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!session.open())
         return ExitFailed;
     const auto problems = checkRegister(session.ctx);
-    if (!problems)
+    if (!problems) {
+        err << "orvalis-admin: the check could not read the register: " << problems.error().text
+            << '\n';
         return ExitFailed;
+    }
     for (const QString& problem : problems.value())
         out << problem << '\n';
     if (problems.value().isEmpty()) {

@@ -3,71 +3,93 @@
 #include "data/TableObject.h"
 #include "tools/RegisterTables.h"
 
-#include <QHash>
-#include <QSet>
+#include <algorithm>
+#include <utility>
 
 namespace orvalis::tools {
 
 namespace {
 
-// The numbers held in one field of every record, with the positions of the records holding each.
-store::Result<QHash<qint32, QStringList>> numbers(Context& ctx, TableId table,
-                                                  const qint32& field) {
-    QHash<qint32, QStringList> seen;
-    const store::Status read = forEachRecord(ctx, table, [&] {
-        seen[field] << tableObject(table).position(ctx);
-        return true;
-    });
-    if (!read)
-        return read.error();
-    return seen;
+// Every question is one read of the register that the store answers as a whole, so the check
+// costs about what the same questions cost asked of the register directly, and holds only what
+// it reports.
+
+int field(TableId table, const char* name) {
+    return fieldByName(table, QLatin1String(name));
 }
 
-void reportDuplicates(const QHash<qint32, QStringList>& seen, const QString& what,
-                      QStringList& problems) {
-    QList<qint32> twice;
-    for (auto it = seen.begin(); it != seen.end(); ++it)
-        if (it.value().size() > 1 && it.key() != 0)
-            twice.append(it.key());
-    std::sort(twice.begin(), twice.end());
-    for (qint32 number : twice)
+qint64 number(const store::Row& row, int field) {
+    return store::toInteger(row.values.at(std::size_t(field)));
+}
+
+QString text(const store::Row& row, int field) {
+    return store::toText(row.values.at(std::size_t(field)));
+}
+
+// The records sharing a value of key `key`, each group with that value as the check names it (the
+// key's components joined by "|", in capitals) and its records' positions in stored order,
+// sorted by that value.
+store::Result<std::vector<std::pair<QString, QStringList>>> repeated(Context& ctx, TableId table,
+                                                                     int key) {
+    TableObject& t = tableObject(table);
+    const store::TableDef& def = t.def();
+    const auto groups = t.storeTable().repeatedKeyValues(ctx.state(table), key);
+    if (!groups)
+        return reportedRead(table, groups.status()).error();
+    std::vector<std::pair<QString, QStringList>> found;
+    const store::Record& buffer = *ctx.state(table).buffer;
+    for (const std::vector<qint64>& rows : groups.value()) {
+        QStringList positions;
+        for (qint64 row : rows)
+            positions << QString::number(row);
+        if (store::Status read = t.fetchAt(ctx, positions.front()); !read)
+            return read.error();
+        QStringList parts;
+        for (int c : def.keys.at(std::size_t(key)).components)
+            parts << store::toText(
+                         store::storedValue(def.fields.at(std::size_t(c)), buffer.value(c)))
+                         .toUpper();
+        found.emplace_back(parts.join(u'|'), positions);
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return found;
+}
+
+// Numbers held by more than one record of a table, in the key that gives them out.
+store::Status reportDuplicates(Context& ctx, TableId table, const QString& what,
+                               QStringList& problems) {
+    const store::TableDef& def = tableDef(table);
+    const auto numbered = std::find_if(def.keys.begin(), def.keys.end(),
+                                       [](const store::KeyDef& k) { return k.autoNumber; });
+    const auto groups = repeated(ctx, table, int(numbered - def.keys.begin()));
+    if (!groups)
+        return groups.error();
+    std::vector<std::pair<qint64, QStringList>> twice;
+    for (const auto& [value, positions] : groups.value())
+        twice.emplace_back(value.toLongLong(), positions);
+    std::sort(twice.begin(), twice.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [value, positions] : twice)
         problems << QStringLiteral("%1 number %2 is held by %3 records, at positions %4")
                         .arg(what)
-                        .arg(number)
-                        .arg(seen.value(number).size())
-                        .arg(seen.value(number).join(QStringLiteral(", ")));
+                        .arg(value)
+                        .arg(positions.size())
+                        .arg(positions.join(QStringLiteral(", ")));
+    return {};
 }
 
-// Number 0 is no number: a record that holds it points nowhere.
-bool exists(const QHash<qint32, QStringList>& seen, qint32 number) {
-    return number != 0 && seen.contains(number);
-}
-
-// A record that every key of its table leaves out: no browse, lookup or relation can reach it.
-bool inNoKey(const store::TableDef& def, const store::Record& record) {
-    for (const auto& key : def.keys) {
-        if (!key.excludeEmpty)
-            return false;
-        for (int c : key.components)
-            if (!store::isEmptyValue(record.value(c)))
-                return false;
-    }
-    return true;
-}
-
-// Values the store cannot read as their field's type, and records no key reaches, in every table.
+// Values the store cannot read as their field's type, records no key reaches, and values of
+// unique keys held twice, in every table.
 store::Status checkRecords(Context& ctx, QStringList& problems) {
     for (const QString& label : tableLabels()) {
         const TableId table = *tableByLabel(label);
-        const TableObject& t = tableObject(table);
+        store::Table& t = tableObject(table).storeTable();
         const store::TableDef& def = t.def();
-        const store::Record& buffer = *ctx.state(table).buffer;
-        // Values of the unique keys that the numbers below do not cover, with their records.
-        std::vector<QHash<QString, QStringList>> held(def.keys.size());
-        const store::Status read = forEachRecord(ctx, table, [&] {
+        const store::Status read = t.scanUnsound(ctx.state(table), [&](const store::Row& row) {
             const QString record =
-                QStringLiteral("%1 record at position %2").arg(def.label, t.position(ctx));
-            for (const auto& odd : t.unreadable(ctx)) {
+                QStringLiteral("%1 record at position %2").arg(def.label).arg(row.id);
+            for (const auto& odd : row.unreadable) {
                 const store::FieldDef& field = def.fields.at(std::size_t(odd.field));
                 problems << QStringLiteral("%1: %2 holds %3, which is not %4")
                                 .arg(record, field.name, odd.stored,
@@ -76,61 +98,62 @@ store::Status checkRecords(Context& ctx, QStringList& problems) {
                                          ? QStringLiteral("a date")
                                          : QStringLiteral("a number in the field's range"));
             }
-            if (inNoKey(def, buffer))
+            if (t.inNoKey(row.values))
                 problems << QStringLiteral("%1 is in none of the table's keys, so the program "
                                            "cannot show it")
                                 .arg(record);
-            for (std::size_t k = 0; k < def.keys.size(); ++k) {
-                const store::KeyDef& key = def.keys[k];
-                if (!key.unique || key.autoNumber)
-                    continue;
-                QStringList parts;
-                bool empty = true;
-                for (int c : key.components) {
-                    const store::Value v = buffer.value(c);
-                    empty = empty && store::isEmptyValue(v);
-                    parts << store::toText(store::storedValue(def.fields.at(std::size_t(c)), v))
-                                 .toUpper();
-                }
-                if (!empty)
-                    held[k][parts.join(u'|')] << t.position(ctx);
-            }
             return true;
         });
         if (!read)
-            return read;
-        for (std::size_t k = 0; k < held.size(); ++k) {
-            QStringList values = held[k].keys();
-            values.sort();
-            for (const QString& value : values)
-                if (held[k].value(value).size() > 1)
-                    problems << QStringLiteral("%1 records at positions %2 share the value \"%3\" "
-                                               "of the unique key %4")
-                                    .arg(def.label, held[k].value(value).join(QStringLiteral(", ")),
-                                         value, def.keyLabel(int(k)));
+            return reportedRead(table, read);
+        // The numbers below are reported on their own.
+        for (std::size_t k = 0; k < def.keys.size(); ++k) {
+            if (!def.keys[k].unique || def.keys[k].autoNumber)
+                continue;
+            const auto groups = repeated(ctx, table, int(k));
+            if (!groups)
+                return groups.error();
+            for (const auto& [value, positions] : groups.value())
+                problems << QStringLiteral("%1 records at positions %2 share the value \"%3\" "
+                                           "of the unique key %4")
+                                .arg(def.label, positions.join(QStringLiteral(", ")), value,
+                                     def.keyLabel(int(k)));
         }
     }
     return {};
 }
 
+// The records of `table` that name a record of another table that does not exist.
+store::Status checkReferences(Context& ctx, TableId table,
+                              const std::vector<std::pair<const char*, TableId>>& references,
+                              const store::OrphanVisitor& report) {
+    std::vector<store::Table::Link> links;
+    for (const auto& [name, parent] : references)
+        links.push_back(
+            {field(table, name), &tableObject(parent).storeTable(), field(parent, name)});
+    return reportedRead(
+        table, tableObject(table).storeTable().scanOrphans(ctx.state(table), links, report));
+}
+
 } // namespace
 
 store::Result<QStringList> checkRegister(Context& ctx) {
+    // Every question asked of one snapshot of the register.
+    const store::ReadRun snapshot(theRegister());
     QStringList problems;
     if (store::Status s = checkRecords(ctx, problems); !s)
         return s.error();
-    const auto projects = numbers(ctx, TableId::Project, ctx.PRO.PROJECTID);
-    if (!projects)
-        return projects.error();
-    const auto tasks = numbers(ctx, TableId::Tasks, ctx.TAS.TASKID);
-    if (!tasks)
-        return tasks.error();
-    const auto employees = numbers(ctx, TableId::Employee, ctx.EMP.EMPLOYEEID);
-    if (!employees)
-        return employees.error();
-    reportDuplicates(projects.value(), QStringLiteral("Project"), problems);
-    reportDuplicates(tasks.value(), QStringLiteral("Task"), problems);
-    reportDuplicates(employees.value(), QStringLiteral("Employee"), problems);
+    if (store::Status s =
+            reportDuplicates(ctx, TableId::Project, QStringLiteral("Project"), problems);
+        !s)
+        return s.error();
+    if (store::Status s = reportDuplicates(ctx, TableId::Tasks, QStringLiteral("Task"), problems);
+        !s)
+        return s.error();
+    if (store::Status s =
+            reportDuplicates(ctx, TableId::Employee, QStringLiteral("Employee"), problems);
+        !s)
+        return s.error();
 
     // Numbers reserved by copies of the program that ended without completing their record.
     const auto abandoned = theRegister().backend().abandonedReservations();
@@ -145,38 +168,50 @@ store::Result<QStringList> checkRegister(Context& ctx) {
                         .arg(r.process)
                         .arg(r.host);
 
-    store::Status read = forEachRecord(ctx, TableId::Tasks, [&] {
-        if (!exists(projects.value(), ctx.TAS.PROJECTID))
+    const int taskId = field(TableId::Tasks, "TASKID");
+    const int taskTitle = field(TableId::Tasks, "TITLE");
+    const int taskProject = field(TableId::Tasks, "PROJECTID");
+    store::Status read = checkReferences(
+        ctx, TableId::Tasks, {{"PROJECTID", TableId::Project}},
+        [&](const store::Row& row, quint32) {
             problems << QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not "
                                        "exist")
-                            .arg(ctx.TAS.TASKID)
-                            .arg(ctx.TAS.TITLE)
-                            .arg(ctx.TAS.PROJECTID);
-        return true;
-    });
+                            .arg(number(row, taskId))
+                            .arg(text(row, taskTitle))
+                            .arg(number(row, taskProject));
+            return true;
+        });
     if (!read)
         return read.error();
-    read = forEachRecord(ctx, TableId::Assigned, [&] {
-        if (!exists(tasks.value(), ctx.ASS.TASKID))
-            problems << QStringLiteral("Employee %1 is assigned to task %2, which does not exist")
-                            .arg(ctx.ASS.EMPLOYEEID)
-                            .arg(ctx.ASS.TASKID);
-        if (!exists(employees.value(), ctx.ASS.EMPLOYEEID))
-            problems << QStringLiteral("Task %1 is assigned to employee %2, who does not exist")
-                            .arg(ctx.ASS.TASKID)
-                            .arg(ctx.ASS.EMPLOYEEID);
-        return true;
-    });
+    const int assignedTask = field(TableId::Assigned, "TASKID");
+    const int assignedEmployee = field(TableId::Assigned, "EMPLOYEEID");
+    read = checkReferences(
+        ctx, TableId::Assigned, {{"TASKID", TableId::Tasks}, {"EMPLOYEEID", TableId::Employee}},
+        [&](const store::Row& row, quint32 missing) {
+            if (missing & 1)
+                problems << QStringLiteral("Employee %1 is assigned to task %2, which does not "
+                                           "exist")
+                                .arg(number(row, assignedEmployee))
+                                .arg(number(row, assignedTask));
+            if (missing & 2)
+                problems << QStringLiteral("Task %1 is assigned to employee %2, who does not "
+                                           "exist")
+                                .arg(number(row, assignedTask))
+                                .arg(number(row, assignedEmployee));
+            return true;
+        });
     if (!read)
         return read.error();
-    read = forEachRecord(ctx, TableId::Phone, [&] {
-        if (!exists(employees.value(), ctx.PHO.EMPLOYEEID))
-            problems << QStringLiteral("A phone number of type \"%1\" belongs to employee %2, who "
-                                       "does not exist")
-                            .arg(ctx.PHO.PHONETYPE)
-                            .arg(ctx.PHO.EMPLOYEEID);
-        return true;
-    });
+    const int phoneType = field(TableId::Phone, "PHONETYPE");
+    const int phoneEmployee = field(TableId::Phone, "EMPLOYEEID");
+    read = checkReferences(ctx, TableId::Phone, {{"EMPLOYEEID", TableId::Employee}},
+                           [&](const store::Row& row, quint32) {
+                               problems << QStringLiteral("A phone number of type \"%1\" belongs "
+                                                          "to employee %2, who does not exist")
+                                               .arg(text(row, phoneType))
+                                               .arg(number(row, phoneEmployee));
+                               return true;
+                           });
     if (!read)
         return read.error();
     return problems;

@@ -1,5 +1,6 @@
 #include "tools/RegisterTables.h"
 
+#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
 
@@ -137,6 +138,13 @@ store::Status forEachRecord(Context& ctx, TableId table, const std::function<boo
         if (!visit())
             return {};
     }
+}
+
+store::Status reportedRead(TableId table, store::Status read) {
+    if (read.is(store::ErrorKind::KeyDamaged))
+        ErrorReporter::instance().report(RecordMessage::InvalidKey,
+                                         {.file = tableDef(table).messageName});
+    return read;
 }
 
 } // namespace orvalis::tools

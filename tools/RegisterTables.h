@@ -42,4 +42,8 @@ FieldValue fieldValue(const store::FieldDef& field, const QString& text);
 // `visit` returns false. A read that fails is returned (after the table object has reported it).
 store::Status forEachRecord(Context& ctx, TableId table, const std::function<bool()>& visit);
 
+// Reports a whole-table read that failed (a damaged key as the table object reports it) and
+// returns it.
+store::Status reportedRead(TableId table, store::Status read);
+
 } // namespace orvalis::tools

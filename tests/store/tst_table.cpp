@@ -56,6 +56,35 @@ struct Fixture {
     qint64 lastId = 0;
 };
 
+// The SQLite register answering only record by record: the whole-table reads and the walk's
+// read-ahead fall back to what every engine gets without writing its own.
+class RecordByRecord final : public Backend {
+public:
+    SqliteBackend inner;
+    Result<OpenState> open(const QString& l) override { return inner.open(l); }
+    Result<OpenState> openForReading(const QString& l) override { return inner.openForReading(l); }
+    void close() override { inner.close(); }
+    bool isOpen() const override { return inner.isOpen(); }
+    bool isReadOnly() const override { return inner.isReadOnly(); }
+    Result<int> attach(const TableDef& def) override { return inner.attach(def); }
+    Status rebuildKeys(int t) override { return inner.rebuildKeys(t); }
+    Result<Row> seek(int t, int k, Seek how, const Values& v, int c, qint64 row) override {
+        return inner.seek(t, k, how, v, c, row);
+    }
+    Result<Row> fetch(int t, int k, const Values& v) override { return inner.fetch(t, k, v); }
+    Result<Row> read(int t, qint64 row) override { return inner.read(t, row); }
+    Result<Row> readNext(int t, qint64 row) override { return inner.readNext(t, row); }
+    Result<qint64> insert(int t, const Values& v) override { return inner.insert(t, v); }
+    Status update(int t, qint64 row, const Values& i, const Values& v) override {
+        return inner.update(t, row, i, v);
+    }
+    Status remove(int t, qint64 row) override { return inner.remove(t, row); }
+    Status begin() override { return inner.begin(); }
+    Status commit() override { return inner.commit(); }
+    Status rollback() override { return inner.rollback(); }
+    int transactionDepth() const override { return inner.transactionDepth(); }
+};
+
 int sign(int v) {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
 }
@@ -611,6 +640,161 @@ private slots:
         QVERIFY2(saved.ok(), qPrintable(saved.text()));
         QVERIFY(f.people.fetchAt(f.state, u"2").ok());
         QVERIFY(f.people.unreadable(f.state).empty());
+    }
+
+    // A walk reads ahead of itself; whatever is written meanwhile through the register (here from
+    // another context), the rest of the walk is what a walk begun afresh finds after the record
+    // it stands on, both ways.
+    void walkAheadSeesWritesMeanwhile_data() {
+        QTest::addColumn<QString>("write");
+        for (const char* write : {"change ahead", "insert ahead", "delete ahead", "change behind",
+                                  "rolled back", "nothing"})
+            QTest::newRow(write) << QString::fromLatin1(write);
+    }
+    void walkAheadSeesWritesMeanwhile() {
+        QFETCH(QString, write);
+        for (bool forward : {true, false}) {
+            Fixture f;
+            for (int i = 0; i < 40; ++i)
+                f.add(QStringLiteral("n%1").arg(i, 2, 10, QChar(u'0')));
+            auto step = [&] {
+                return forward ? f.people.next(f.state) : f.people.previous(f.state);
+            };
+            f.people.setOrder(f.state, ByName);
+            for (int i = 0; i < 9; ++i)
+                QVERIFY(step().ok());
+            const QString at = f.name();
+            const QString ahead = QStringLiteral("n%1").arg(forward ? 12 : 27);
+            GenericRecord otherBuffer{f.people.def()};
+            TableState other{&otherBuffer};
+            QVERIFY(f.people.open(other).ok());
+            auto fetch = [&](const QString& name) {
+                otherBuffer.setValue(NAME, name);
+                QVERIFY(f.people.fetch(other, ByName).ok());
+            };
+            if (write == QLatin1String("change ahead")) {
+                fetch(ahead);
+                otherBuffer.setValue(NAME, QStringLiteral("m"));
+                QVERIFY(f.people.update(other).ok());
+            } else if (write == QLatin1String("insert ahead")) {
+                f.people.clear(other);
+                otherBuffer.setValue(NAME, ahead + u'5');
+                QVERIFY(f.people.insert(other).ok());
+            } else if (write == QLatin1String("delete ahead")) {
+                fetch(ahead);
+                QVERIFY(f.people.remove(other).ok());
+            } else if (write == QLatin1String("change behind")) {
+                fetch(forward ? QStringLiteral("n02") : QStringLiteral("n37"));
+                otherBuffer.setValue(NAME, QStringLiteral("zz"));
+                QVERIFY(f.people.update(other).ok());
+            } else if (write == QLatin1String("rolled back")) {
+                QVERIFY(f.db.begin().ok());
+                fetch(ahead);
+                QVERIFY(f.people.remove(other).ok());
+                QVERIFY(f.db.rollback().ok());
+            }
+            QStringList rest;
+            while (rest.size() < 50 && step())
+                rest << f.name();
+            QStringList afresh = f.walk(ByName);
+            if (!forward)
+                std::reverse(afresh.begin(), afresh.end());
+            QVERIFY(afresh.contains(at));
+            QCOMPARE(rest, afresh.mid(afresh.indexOf(at) + 1));
+            f.people.close(other);
+        }
+    }
+
+    // The whole-table reads answer as the record-by-record reads every engine has: values that
+    // cannot be read, records no key reaches, values held twice and numbers naming no record.
+    void wholeTableReadsAnswerAsRecordByRecord() {
+        struct Answers {
+            QList<qint64> unsound, orphans, missing;
+            QList<QList<qint64>> repeated;
+        };
+        auto ask = [](Database& db, const QString& location) {
+            Answers a;
+            Table people{db, peopleTable()};
+            GenericRecord buffer{people.def()};
+            TableState state{&buffer};
+            db.setLocation(location);
+            if (!people.open(state).ok())
+                return a;
+            const Status unsound = people.scanUnsound(state, [&](const Row& row) {
+                a.unsound << row.id;
+                return true;
+            });
+            // A person's LEVEL names another by ID (say, a mentor).
+            const Status orphans = people.scanOrphans(state, {{LEVEL, &people, ID}},
+                                                      [&](const Row& row, quint32 missing) {
+                                                          a.orphans << row.id;
+                                                          a.missing << qint64(missing);
+                                                          return true;
+                                                      });
+            for (int key : {int(ById), int(ByName), int(ByCityName)}) {
+                auto groups = people.repeatedKeyValues(state, key);
+                if (!groups)
+                    break;
+                QList<QList<qint64>> found;
+                for (const auto& g : groups.value())
+                    found << QList<qint64>(g.begin(), g.end());
+                std::sort(found.begin(), found.end());
+                a.repeated << found << QList<qint64>{-1};
+            }
+            if (!unsound || !orphans)
+                a.unsound = {-1};
+            people.close(state);
+            return a;
+        };
+        QTemporaryDir dir;
+        const QString location = dir.filePath("register.db");
+        {
+            Database made;
+            made.setLocation(location);
+            Table people{made, peopleTable()};
+            GenericRecord buffer{people.def()};
+            TableState state{&buffer};
+            QVERIFY(people.open(state).ok());
+            const std::pair<qint64, const char*> written[] = {
+                {1, "Ann|Oslo"},  {2, "ann|oslo"}, {3, "Bob|"},
+                {4, "Zo\u00eb|"}, {5, "Cy|Rome"},  {1, "Dee|Rome"}}; // a number given twice
+            for (const auto& [id, name] : written) {
+                people.clear(state);
+                buffer.setValue(ID, id);
+                buffer.setValue(NAME, QString::fromUtf8(name).section(u'|', 0, 0));
+                buffer.setValue(CITY, QString::fromUtf8(name).section(u'|', 1));
+                QVERIFY(people.insert(state).ok());
+            }
+            people.close(state);
+        }
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(location.toUtf8().constData(), &db), SQLITE_OK);
+        registerCaseFold(db);
+        const char* planted =
+            "UPDATE PEOPLE SET LEVEL = 2 WHERE rowid = 1; UPDATE PEOPLE SET LEVEL = 9 WHERE "
+            "rowid = 3; UPDATE PEOPLE SET LEVEL = 1 WHERE rowid IN (2, 4, 5); UPDATE PEOPLE SET "
+            "LEVEL = 3 WHERE rowid = 6;"
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES ('seven', 'Eve', 1);"           // 7
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES (8, CAST(X'62FF' AS TEXT), 1);" // 8
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES (0, '', 1);"                   // 9: no key
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL, AMOUNT) VALUES (10, 'Fay', 7.5, 4);"; // 10
+        QCOMPARE(sqlite3_exec(db, planted, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        Database sql;
+        const Answers bySql = ask(sql, location);
+        Database plain(std::make_unique<RecordByRecord>());
+        const Answers byRecord = ask(plain, location);
+
+        QCOMPARE(bySql.unsound, (QList<qint64>{7, 8, 9, 10}));
+        QCOMPARE(bySql.orphans, (QList<qint64>{3, 10})); // mentor 9; a fraction names none
+        QCOMPARE(bySql.missing, (QList<qint64>{1, 1}));
+        const QList<qint64> end{-1};
+        QCOMPARE(bySql.repeated, (QList<QList<qint64>>{{1, 6}, end, {1, 2}, end, {1, 2}, end}));
+        QCOMPARE(byRecord.unsound, bySql.unsound);
+        QCOMPARE(byRecord.orphans, bySql.orphans);
+        QCOMPARE(byRecord.missing, bySql.missing);
+        QCOMPARE(byRecord.repeated, bySql.repeated);
     }
 
     // Every ordered read must go through its key's index; a plan that sorts would read the
