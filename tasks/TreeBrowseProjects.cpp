@@ -163,10 +163,9 @@ void TreeBrowseProjects::buildWindow() {
     delete_ = declared(QStringLiteral("?DELETE"));
     progress_ = controls().widget<QProgressBar>(declared(QStringLiteral("?EXPANDPROGRESS")));
     cancelExpand_ = controls().widget<QPushButton>(declared(QStringLiteral("?CANCELEXPAND")));
-    controls().widget<QPushButton>(expandAll_)->setIcon(ResourceTree::icon(ResourceTree::FileIcon));
-    controls()
-        .widget<QPushButton>(contractAll_)
-        ->setIcon(ResourceTree::icon(ResourceTree::FolderIcon));
+    // Our own pictures, registered so that the styling keeps them.
+    controls().setIcon(expandAll_, ResourceTree::icon(ResourceTree::FileIcon));
+    controls().setIcon(contractAll_, ResourceTree::icon(ResourceTree::FolderIcon));
     auto* add = controls().widget<QPushButton>(add_);
     add->setAccessibleName(QStringLiteral("Assign"));
     add->setMinimumWidth(dialogUnitsX(add, 16));
