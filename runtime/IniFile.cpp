@@ -1,5 +1,6 @@
 #include "runtime/IniFile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,10 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
+
+#include <sys/stat.h>
 
 namespace orvalis {
 
@@ -20,6 +24,8 @@ namespace {
 // A profile file is a few kilobytes. Anything beyond this is not one; we read the start of it and
 // refuse to rewrite it, rather than load an arbitrary amount of memory or cut the file short.
 constexpr qint64 kMaxFileBytes = qint64(16) * 1024 * 1024;
+
+constexpr qint64 kSettledNs = qint64(1000) * 1000 * 1000;
 
 // Serialises read-modify-write cycles within the process: windows on different threads save their
 // positions into the same file, and each must see the other's keys when it rewrites the file.
@@ -52,8 +58,50 @@ struct Section {
 
 enum class Encoding { Utf8, Latin1, Utf16LE, Utf16BE };
 
+// What tells one state of a file from another without reading it: a file replaced (as every write
+// here replaces it) gets a new identity, one rewritten in place a new size or change time; and
+// a write from this process, which may come within the file system's time resolution, counts
+// itself.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 writesHere = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Writes of any profile file by this process so far.
+std::atomic<quint64>& writesHere() {
+    static std::atomic<quint64> count{0};
+    return count;
+}
+
+FileStamp stampOf(const QString& path) {
+    FileStamp stamp;
+    stamp.writesHere = writesHere().load();
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.device = quint64(info.st_dev);
+    stamp.inode = quint64(info.st_ino);
+    stamp.size = qint64(info.st_size);
+    stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
 // The file as lines (line ends removed) plus what it takes to write it back the way it was.
-struct Document {
+struct IniDocument {
+    FileStamp stamp; // the file's state when it was read
+    // A file changed within the file system's time resolution of being read may change again
+    // without a new time; it is read again until it has lain still for a while.
+    bool settled = false;
     bool unreadable = false; // exists but could not be opened
     bool truncated = false;  // larger than kMaxFileBytes; only its start was read
     Encoding encoding = Encoding::Utf8;
@@ -112,6 +160,10 @@ struct Document {
     }
 };
 
+namespace {
+
+using Document = IniDocument;
+
 QString decode(const QByteArray& bytes, Document& doc) {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         doc.encoding = Encoding::Utf8;
@@ -165,6 +217,9 @@ QByteArray encode(const QString& text, const Document& doc) {
 
 Document load(const QString& path) {
     Document doc;
+    doc.stamp = stampOf(path);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    doc.settled = !doc.stamp.exists || now - doc.stamp.modifiedNs > kSettledNs;
     QFile file(path);
     if (!file.exists()) {
         return doc;
@@ -173,7 +228,17 @@ Document load(const QString& path) {
         doc.unreadable = true;
         return doc;
     }
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
+    // Read what the file holds, not a buffer of the largest size allowed: a file that tells no
+    // size (a device, a pipe) is read a piece at a time.
+    QByteArray bytes;
+    for (;;) {
+        const qint64 room = kMaxFileBytes + 1 - bytes.size();
+        const qint64 piece = std::min(room, std::max<qint64>(file.size() - bytes.size() + 1, 4096));
+        const QByteArray more = file.read(piece);
+        bytes += more;
+        if (more.isEmpty() || bytes.size() > kMaxFileBytes)
+            break;
+    }
     if (bytes.size() > kMaxFileBytes) {
         doc.truncated = true;
         bytes.truncate(kMaxFileBytes);
@@ -220,7 +285,9 @@ bool save(const QString& path, const Document& doc) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    const bool written = file.commit();
+    ++writesHere();
+    return written;
 }
 
 bool hasLineBreakOrNul(const QString& text) {
@@ -252,15 +319,21 @@ const QString& IniFile::path() const {
     return m_path;
 }
 
+const IniDocument& IniFile::current() const {
+    if (!m_read || !m_read->settled || !(m_read->stamp == stampOf(m_path)))
+        m_read = std::make_shared<const IniDocument>(load(m_path));
+    return *m_read;
+}
+
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const {
-    const Document doc = load(m_path);
+    const Document& doc = current();
     const Section* found = doc.find(section);
     const Entry* entry = found ? found->find(key) : nullptr;
     return entry ? entry->value : def;
 }
 
 qint32 IniFile::readInt(const QString& section, const QString& key, qint32 def) const {
-    const Document doc = load(m_path);
+    const Document& doc = current();
     const Section* found = doc.find(section);
     const Entry* entry = found ? found->find(key) : nullptr;
     if (!entry) {
@@ -291,11 +364,11 @@ qint32 IniFile::readInt(const QString& section, const QString& key, qint32 def) 
 }
 
 bool IniFile::hasSection(const QString& section) const {
-    return load(m_path).find(section) != nullptr;
+    return current().find(section) != nullptr;
 }
 
 bool IniFile::hasKey(const QString& section, const QString& key) const {
-    const Document doc = load(m_path);
+    const Document& doc = current();
     const Section* found = doc.find(section);
     return found && found->find(key);
 }

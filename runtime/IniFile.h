@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <utility>
 
 namespace orvalis {
@@ -18,10 +19,14 @@ namespace orvalis {
 //   bytes are passed over: a damaged file is read as far as it makes sense;
 // - the file is decoded as UTF-8, or as Latin-1 when it is not valid UTF-8.
 //
-// Nothing is kept between calls: every call reads the file as it is now, so changes made by
-// another program (or another IniFile on the same path) are always seen. Writing replaces the
-// file atomically, so a crash never leaves it half written; writes from this process are
-// serialised, so two threads never lose each other's keys.
+// The file is parsed once and its values are read from memory; every read still looks at the
+// file's identity, size and change time, so a change made by another program (or another IniFile
+// on the same path) is seen at the next read, and any write from this process makes every
+// IniFile read its file afresh. Writing replaces the file atomically, so a crash never leaves it
+// half written; writes from this process are serialised, so two threads never lose each other's
+// keys. One IniFile object is used by one thread at a time.
+struct IniDocument;
+
 class IniFile {
 public:
     explicit IniFile(QString path); // nothing read yet
@@ -51,7 +56,11 @@ public:
     bool removeKey(const QString& section, const QString& key);
 
 private:
+    // The file as parsed at the last read, while it is still the file on disk.
+    const IniDocument& current() const;
+
     QString m_path;
+    mutable std::shared_ptr<const IniDocument> m_read;
 };
 
 } // namespace orvalis

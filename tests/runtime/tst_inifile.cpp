@@ -1,5 +1,6 @@
 #include "runtime/IniFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -414,6 +415,52 @@ private slots:
         IniFile other(file());
         QVERIFY(other.writeInt("S", "K", 3));
         QCOMPARE(ini.readInt("S", "K", 0), 3);
+    }
+
+    // A file read once is read from memory afterwards, until it changes: whatever way it
+    // changes, the next read through the same object sees it. The file is dated back first, so
+    // that the first read is kept as it would be for a file that has lain untouched.
+    void readsFromMemoryUntilTheFileChanges_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("rewritten in place, same size") << "in place"
+                                                       << "2";
+        QTest::newRow("replaced by another file") << "replaced"
+                                                  << "2";
+        QTest::newRow("written by another IniFile") << "other IniFile"
+                                                    << "3";
+        QTest::newRow("removed") << "removed"
+                                 << "none";
+        QTest::newRow("unchanged") << "nothing"
+                                   << "1";
+    }
+    void readsFromMemoryUntilTheFileChanges() {
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        writeBytes(file(), "[S]\nK=1\n");
+        {
+            QFile dated(file());
+            QVERIFY(dated.open(QIODevice::ReadWrite));
+            QVERIFY(dated.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                                      QFileDevice::FileModificationTime));
+        }
+        const IniFile ini(file());
+        QCOMPARE(ini.readString("S", "K", "none"), QStringLiteral("1"));
+        if (change == "in place") {
+            QFile same(file());
+            QVERIFY(same.open(QIODevice::ReadWrite));
+            QCOMPARE(same.write("[S]\nK=2\n"), qint64(8));
+        } else if (change == "replaced") {
+            writeBytes(file("new.ini"), "[S]\nK=2\n");
+            QVERIFY(QFile::remove(file()));
+            QVERIFY(QFile::rename(file("new.ini"), file()));
+        } else if (change == "other IniFile") {
+            QVERIFY(IniFile(file()).writeString("S", "K", "3"));
+        } else if (change == "removed") {
+            QVERIFY(QFile::remove(file()));
+        }
+        QCOMPARE(ini.readString("S", "K", "none"), expected);
+        QCOMPARE(ini.hasKey("S", "K"), expected != "none");
     }
 
     void concurrentWritersKeepEachOthersKeys() {
