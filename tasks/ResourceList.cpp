@@ -1,6 +1,7 @@
 #include "tasks/ResourceList.h"
 
 #include "data/TableObject.h"
+#include "store/Database.h"
 
 #include <QMimeData>
 
@@ -58,8 +59,10 @@ void ResourceList::setTask(qint32 task) {
     task_ = task;
     atEnd_ = task == 0 || !open_;
     endResetModel();
-    if (!atEnd_)
+    if (!atEnd_) {
+        const store::ReadRun run(theRegister());
         append(walker_->first(pageSize_));
+    }
 }
 
 void ResourceList::append(std::vector<WalkedRecord> records) {
@@ -125,6 +128,7 @@ bool ResourceList::canFetchMore(const QModelIndex& parent) const {
 void ResourceList::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
+    const store::ReadRun run(theRegister());
     if (entries_.empty())
         append(walker_->first(pageSize_));
     else

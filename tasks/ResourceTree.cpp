@@ -3,6 +3,7 @@
 #include "components/DrawnIcon.h"
 #include "data/TableObject.h"
 #include "runtime/window/WindowEngine.h"
+#include "store/Database.h"
 
 #include <QColor>
 #include <QPainter>
@@ -208,13 +209,21 @@ TreeRow ResourceTree::assignmentRow() {
     TreeRow r;
     r.position = table::Assigned.position(ctx_);
     r.id = ctx_.ASS.EMPLOYEEID;
+    r.icon = GearIcon;
+    r.level = 3;
+    if (expandAll_) {
+        if (auto known = names_.find(r.id); known != names_.end()) {
+            r.display = known->second;
+            return r;
+        }
+    }
     EMP.EMPLOYEEID = ctx_.ASS.EMPLOYEEID;
     if (!table::Employee.fetch(ctx_, EMP_EmployeeIdKey))
         table::Employee.clear(ctx_);
     r.display =
         cut(QStringLiteral("Assigned to: ") + EMP.FIRSTNAME.trimmed() + u' ' + EMP.LASTNAME);
-    r.icon = GearIcon;
-    r.level = 3;
+    if (expandAll_)
+        names_.emplace(r.id, r.display);
     return r;
 }
 
@@ -274,6 +283,8 @@ void ResourceTree::loadAssignments(qint32 task, std::vector<TreeRow>& out) {
 }
 
 int ResourceTree::readProjects(int projects) {
+    // One snapshot for the page: the register is not locked again for every read.
+    const store::ReadRun run(theRegister());
     auto& PRO = ctx_.PRO;
     std::vector<TreeRow> out;
     PRO.PROJECTID = lastProject_ + 1;
@@ -333,6 +344,7 @@ void ResourceTree::contractAll() {
 
 void ResourceTree::beginExpandAll() {
     expanded_.clear();
+    names_.clear();
     expandAll_ = true;
     // Progress is measured by project number between the first and the last project.
     table::Project.setOrder(ctx_, PRO_ByProjectId);
@@ -368,6 +380,7 @@ double ResourceTree::expandAllProgress() const {
 
 void ResourceTree::endExpandAll() {
     expandAll_ = false;
+    names_.clear();
 }
 
 // ---- expanding and contracting ----
@@ -399,6 +412,7 @@ int ResourceTree::expand(int r) {
     at.level = depth;
     at.loaded = true;
     expanded_.insert({depth, at.position});
+    const store::ReadRun run(theRegister());
     std::vector<TreeRow> children;
     if (readRecord(r)) {
         TreeRow fresh = depth == 1 ? projectRow() : depth == 2 ? taskRow() : assignmentRow();
@@ -453,6 +467,7 @@ int ResourceTree::find(int depth, const QString& position) {
     int found = scan(0);
     if (found >= 0 || depth < 1 || depth > 3)
         return found;
+    const store::ReadRun run(theRegister());
     // Beyond the projects read: read on up to the record's project, if the record is there.
     qint32 project = 0;
     bool there = false;

@@ -6,6 +6,7 @@
 #include <QIcon>
 
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -136,6 +137,8 @@ private:
     bool expandAll_ = false;
     bool failed_ = false;
     qint32 firstForProgress_ = 0, lastForProgress_ = 0;
+    // Expand all meets the same employees on many tasks: their names, read once per pass.
+    std::unordered_map<qint32, QString> names_;
 };
 
 } // namespace orvalis
