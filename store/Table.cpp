@@ -152,8 +152,12 @@ Status Table::walk(TableState& state, bool forward) {
     const bool onward = c.anchor == Cursor::Anchor::Record && c.ahead &&
                         c.aheadForward == forward && c.aheadMark == db_.changeMark();
     if (onward && c.aheadAt < c.ahead->size()) {
-        Row row = (*c.ahead)[c.aheadAt++];
-        c.key = keyValues(c.order, row.values);
+        // Taken over when no saved cursor shares the records, copied otherwise.
+        Row row =
+            c.ahead.use_count() == 1 ? std::move((*c.ahead)[c.aheadAt++]) : (*c.ahead)[c.aheadAt++];
+        c.key.clear();
+        for (int k : def_.keys.at(std::size_t(c.order)).components)
+            c.key.push_back(row.values.at(std::size_t(k)));
         c.row = row.id;
         load(state, std::move(row));
         return {};

@@ -32,7 +32,9 @@ struct Cursor {
     // at aheadAt; good only while the register's change mark is still aheadMark. A walk asks for
     // twice as many each time it runs out, so a long walk costs few reads and a short one reads
     // little more than it needs.
-    std::shared_ptr<const std::vector<Row>> ahead; // shared by saved copies of the cursor
+    // Shared by saved copies of the cursor; a record is moved out of it only while it is not
+    // shared.
+    std::shared_ptr<std::vector<Row>> ahead;
     std::size_t aheadAt = 0;
     bool aheadForward = true;
     int aheadCount = 0;
