@@ -20,8 +20,11 @@ constexpr qint32 kWhite = 0xFFFFFF;
 constexpr int kTextRoom = 255; // the work field the texts are made in
 constexpr int kShown = 200;    // and what the row keeps of it
 
-QString cut(const QString& text) {
-    return text.left(kTextRoom).left(kShown);
+QString cut(QString text) {
+    static_assert(kShown <= kTextRoom);
+    if (text.size() > kShown)
+        text.truncate(kShown);
+    return text;
 }
 
 void drawFolder(QPainter& p) {

@@ -3,10 +3,11 @@
 #include "data/Context.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QIcon>
 
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -130,7 +131,12 @@ private:
 
     Context& ctx_;
     std::vector<TreeRow> rows_;
-    std::set<std::pair<int, QString>> expanded_;
+    struct NodeHash {
+        std::size_t operator()(const std::pair<int, QString>& node) const {
+            return qHash(node.second, std::size_t(node.first));
+        }
+    };
+    std::unordered_set<std::pair<int, QString>, NodeHash> expanded_;
     int pageSize_ = 64;
     qint32 lastProject_ = -1; // the number of the last project read; -1 none yet
     bool allProjects_ = false;
