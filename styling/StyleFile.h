@@ -37,7 +37,7 @@ QString resolveCursorName(const QString& value);
 // keys give the defaults, and nothing of the previous set survives. With `debug`, first shows
 // the three trace messages.
 // The largest style file read; a larger one is refused with a message and the defaults used.
-inline constexpr qint64 kMaxStyleFileBytes = 1024 * 1024;
+inline constexpr qint64 kMaxStyleFileBytes = qint64{1024} * 1024;
 void loadStyleSet(StyleSettings& settings, const QString& setName, bool debug);
 void loadStyleSet(const QString& setName); // the global settings and command line
 
