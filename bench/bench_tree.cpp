@@ -4,8 +4,8 @@
 // projects of 10 tasks with 3 employees each, against a bare SQLite program that walks the same
 // rows in the same order (held to 2.0). Prints the three ratios.
 //
-// ORVALIS_BENCH_TREE_LARGE sets the large size (1000000 unless given; a smaller one for a quick
-// look), ORVALIS_BENCH_TREE_EXPAND the number of projects Expand all walks (10000).
+// ORVALIS_BENCH_SMALL=1 makes the large size 100,000 for a quick run, ORVALIS_BENCH_TREE_LARGE
+// sets it outright, ORVALIS_BENCH_TREE_EXPAND the number of projects Expand all walks (10000).
 
 #include "RatioReporter.h"
 #include "data/TableObject.h"
@@ -296,7 +296,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     QApplication app(argc, argv);
-    const int large = sizeFrom("ORVALIS_BENCH_TREE_LARGE", 1000000);
+    const int large =
+        sizeFrom("ORVALIS_BENCH_TREE_LARGE",
+                 qEnvironmentVariableIntValue("ORVALIS_BENCH_SMALL") ? 100000 : 1000000);
     const int expand = sizeFrom("ORVALIS_BENCH_TREE_EXPAND", 10000);
     const auto name = [](const char* what, int n) { return std::string(what) + std::to_string(n); };
     // Every register is written before anything is timed.

@@ -19,6 +19,7 @@ constexpr qint32 kNavy = 0x800000;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr int kTextRoom = 255; // the work field the texts are made in
 constexpr int kShown = 200;    // and what the row keeps of it
+constexpr int kFindPages = 32; // pages of projects read on to select a row again
 
 QString cut(QString text) {
     static_assert(kShown <= kTextRoom);
@@ -485,7 +486,10 @@ int ResourceTree::find(int depth, const QString& position) {
         there = table::Tasks.fetch(ctx_, TAS_BYTASKID).ok();
         project = ctx_.TAS.PROJECTID;
     }
-    while (there && found < 0 && lastProject_ < project) {
+    // A record far down a large register is not worth reading every project before it: after a
+    // few pages the rows stay as they are, to be reached by scrolling.
+    for (int pages = 0; there && found < 0 && lastProject_ < project && pages < kFindPages;
+         ++pages) {
         const int from = count();
         if (!ensureMore())
             break;

@@ -88,8 +88,9 @@ public:
     }
     int expandedCount() const { return int(expanded_.size()); }
 
-    // The row of this depth whose record has this position, reading further pages of projects up
-    // to the record's project when it lies beyond those read; -1 when there is none.
+    // The row of this depth whose record has this position, reading further pages of projects
+    // (a bounded number of them) up to the record's project when it lies beyond those read; -1
+    // when there is none.
     int find(int depth, const QString& position);
     // The task row a row belongs to (itself for a task, the task above an assignment); -1 for the
     // root and projects.

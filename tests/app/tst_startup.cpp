@@ -69,6 +69,7 @@ private slots:
         QCOMPARE(style.SETNAME, basicStyleSet(style.COLORDEPTH));
         // The procedures the menu starts are catalogued by start-up.
         QVERIFY(ProcedureCatalog::instance().contains("AboutOrvalis"));
+        QVERIFY(ProcedureCatalog::instance().contains("TreeBrowseProjects")); // Browse, Resources
 
         QPointer<Main> frame = program.openFrame();
         QVERIFY(frame);
