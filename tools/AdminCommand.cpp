@@ -303,14 +303,31 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     for (const auto& field : def.fields)
         fields << field.name;
     out << csvRecord(fields);
+    // Written as fieldText writes each field, with what it asks of each field's name asked once.
+    std::vector<bool> plainNumber;
+    for (const auto& field : def.fields)
+        plainNumber.push_back(!field.isText() && !isDateField(field));
+    QString record; // one buffer for every record
     // One read of the table, as one snapshot of the register.
     const store::ReadRun snapshot(theRegister());
     const Status read = reportedRead(
         table,
         tableObject(table).storeTable().scan(session.ctx.state(table), [&](const store::Row& row) {
-            for (std::size_t i = 0; i < def.fields.size(); ++i)
-                fields[qsizetype(i)] = fieldText(def.fields[i], row.values[i]);
-            out << csvRecord(fields);
+            record.resize(0);
+            for (std::size_t i = 0; i < def.fields.size(); ++i) {
+                if (i > 0)
+                    record += u',';
+                const store::Value& value = row.values[i];
+                if (plainNumber[i])
+                    record += QString::number(store::toInteger(value));
+                else if (const QString* text = std::get_if<QString>(&value);
+                         text && def.fields[i].isText())
+                    appendCsvField(record, *text);
+                else
+                    appendCsvField(record, fieldText(def.fields[i], value));
+            }
+            record += QLatin1String("\r\n");
+            out << record;
             return true;
         }));
     return read && session.messages().count() == 0 ? ExitOk : ExitFailed;

@@ -6,7 +6,7 @@ namespace orvalis::tools {
 
 namespace {
 
-bool needsQuotes(const QString& field) {
+bool needsQuotes(QStringView field) {
     if (field.isEmpty())
         return false;
     if (field.front() == u' ' || field.back() == u' ')
@@ -21,19 +21,26 @@ constexpr qint64 kChunk = qint64{64} * 1024;
 
 } // namespace
 
+void appendCsvField(QString& record, QStringView field) {
+    if (!needsQuotes(field)) {
+        record += field;
+        return;
+    }
+    record += u'"';
+    for (QChar c : field) {
+        if (c == u'"')
+            record += u'"';
+        record += c;
+    }
+    record += u'"';
+}
+
 QString csvRecord(const QStringList& fields) {
     QString out;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)
             out += u',';
-        const QString& field = fields[i];
-        if (needsQuotes(field)) {
-            out += u'"';
-            out += QString(field).replace(u'"', QStringLiteral("\"\""));
-            out += u'"';
-        } else {
-            out += field;
-        }
+        appendCsvField(out, fields[i]);
     }
     out += QStringLiteral("\r\n");
     return out;

@@ -15,6 +15,9 @@ namespace orvalis::tools {
 
 // One record, CRLF included.
 QString csvRecord(const QStringList& fields);
+// One field appended to a record being written, quoted where it must be (the comma before it and
+// the CRLF after the last are the caller's).
+void appendCsvField(QString& record, QStringView field);
 
 // Reads records one at a time from a device, a buffer at a time, so that a file of any size
 // costs the same memory. Fields come as the bytes they hold (the caller decides what text they

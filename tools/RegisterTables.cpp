@@ -73,6 +73,18 @@ QString fieldText(const store::FieldDef& field, const store::Value& value) {
     if (isDateField(field)) {
         if (n == NoDate)
             return QString();
+        if (const auto ymd = dateOf(qint32(n)); ymd && ymd->year >= 0 && ymd->year <= 9999) {
+            // Digit by digit: an export writes a few dates for every record.
+            QString text(10, u'-');
+            auto put = [&](qsizetype at, int value, int digits) {
+                for (qsizetype i = at + digits - 1; i >= at; --i, value /= 10)
+                    text[i] = QChar(u'0' + value % 10);
+            };
+            put(0, ymd->year, 4);
+            put(5, ymd->month, 2);
+            put(8, ymd->day, 2);
+            return text;
+        }
         if (const auto ymd = dateOf(qint32(n)))
             return QStringLiteral("%1-%2-%3")
                 .arg(ymd->year, 4, 10, QChar(u'0'))
