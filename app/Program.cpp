@@ -48,8 +48,10 @@ void Program::startUp() {
         (void)tableObject(id);
     step(QStringLiteral("table objects"));
 
-    // A copy of the program killed with a new record's form open left its reserved record.
-    if (QFileInfo::exists(theRegister().location())) {
+    // A copy of the program killed with a new record's form open left its reserved record. A
+    // register on a server is always looked at; a file only when there is one.
+    if (theRegister().location().contains(QLatin1String("://")) ||
+        QFileInfo::exists(theRegister().location())) {
         Context ctx;
         removeAbandonedReservations(ctx);
     }

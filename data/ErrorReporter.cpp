@@ -57,6 +57,10 @@ constexpr MessageDef kMessages[] = {
      "allows. Error: %ErrorText. Nothing has been saved yet: Retry tries again, Cancel goes back "
      "to the window.",
      MessageKind::Retry},
+    {RecordMessage::ServerUnreachable, "Register Server Unreachable",
+     "The register's server cannot be reached for %File. Error: %ErrorText. Nothing has been "
+     "saved yet: Retry tries again, Cancel goes back.",
+     MessageKind::Retry},
 };
 
 const MessageDef& definition(RecordMessage number) {

@@ -26,6 +26,8 @@ enum class RecordMessage {
     AutoIncrementError = 32,
     // Ours: another station holds the register's write lock longer than the lock wait.
     RegisterBusy = 90,
+    // Ours: the register's server cannot be reached (down, restarting, refusing).
+    ServerUnreachable = 91,
 };
 
 // Notice: OK; Fatal: OK, then the program ends; Question: Yes / No; Retry: Retry / Cancel.

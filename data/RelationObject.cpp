@@ -219,6 +219,15 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
             usesTransactions_ = false;
             return true;
         }
+        if (began.is(ErrorKind::Unreachable)) {
+            // The server is down or restarting: nothing was written, and the window keeps
+            // what was typed until the user tries again or gives up.
+            if (ErrorReporter::instance().report(
+                    RecordMessage::ServerUnreachable,
+                    {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+                return false;
+            continue;
+        }
         if (!began.is(ErrorKind::Locked)) {
             ErrorReporter::instance().report(
                 RecordMessage::TransactionCancelled,

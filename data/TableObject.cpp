@@ -14,8 +14,15 @@ using store::OpenState;
 TableObject::TableObject(TableId id, store::Database& db) : id_(id), table_(db, tableDef(id)) {}
 
 bool TableObject::open(Context& ctx) {
-    const store::Result<OpenState> opened = table_.open(ctx.state(id_));
+    store::Result<OpenState> opened = table_.open(ctx.state(id_));
     MessageFill fill{.file = messageName()};
+    // A server that is down or restarting may be back in a moment: the user says when to try.
+    while (opened.is(ErrorKind::Unreachable)) {
+        fill.errorText = opened.error().text;
+        if (ErrorReporter::instance().report(RecordMessage::ServerUnreachable, fill) != ButtonRetry)
+            break;
+        opened = table_.open(ctx.state(id_));
+    }
     if (opened) {
         // A register that cannot be written is one notice, for the first table opened.
         if (table_.database().takeReadOnlyNotice())
@@ -23,7 +30,7 @@ bool TableObject::open(Context& ctx) {
         if (opened.value() == OpenState::Recreated)
             showMessage(QStringLiteral("The register %1 had no %2 table. An empty one has been "
                                        "made; any records it held are not in this register.")
-                            .arg(table_.database().location(), messageName()),
+                            .arg(table_.database().shownLocation(), messageName()),
                         QStringLiteral("Table Created"), MessageIcon::Warning);
         return true;
     }

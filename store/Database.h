@@ -16,12 +16,19 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Puts another engine under the register (the register is closed first); every table
-    // attaches again at its next open. For engines other than SQLite and for test doubles.
+    // attaches again at its next open. For test doubles; without one (null), the register's
+    // own engine for its location returns.
     void setBackend(std::unique_ptr<Backend> backend);
 
-    // Where the register is (a file for SQLite). Takes effect at the next open.
-    void setLocation(const QString& location) { location_ = location; }
+    // Where the register is: a file for the embedded SQLite register, a postgresql:// or
+    // postgres:// address for a register on a server. Takes effect at the next open; the
+    // engine follows the kind of location unless a test double was put under the register.
+    void setLocation(const QString& location);
+    // The engine a register at `location` is kept by.
+    static std::unique_ptr<Backend> backendFor(const QString& location);
     const QString& location() const { return location_; }
+    // The location as it may be shown: a server address without its password.
+    QString shownLocation() const;
 
     // Opens the register only for reading from the next open on: nothing is created or written
     // (a missing register fails), and opening it answers Opened, as asked for.
@@ -68,6 +75,8 @@ public:
 
 private:
     std::unique_ptr<Backend> backend_;
+    bool ownEngine_ = true;     // the engine was chosen by the location, not put there
+    bool serverEngine_ = false; // the chosen engine is the server's
     QString location_;
     quint64 generation_ = 0;
     quint64 recordsRead_ = 0;

@@ -25,6 +25,7 @@ enum class ErrorKind {
     RebuildFailed,    // rebuilding the keys failed
     NoTransactions,   // the file cannot take part in transactions (an engine without them)
     LaterFormat,      // the register was written by a later version of the program
+    Unreachable,      // the register's server cannot be reached (down, restarting, refusing)
     Failed,           // any other failure of the file; Error::text says what
 };
 

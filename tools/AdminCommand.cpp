@@ -2,6 +2,8 @@
 
 #include "data/ErrorReporter.h"
 #include "data/RelationObject.h"
+#include "store/PostgresBackend.h"
+#include "store/Table.h"
 #include "tasks/ProcessLevels.h"
 #include "tools/ConsoleMessages.h"
 #include "tools/Csv.h"
@@ -45,7 +47,10 @@ QString adminUsage() {
                "                           twice and values the register cannot read\n"
                "  repair                   copy the register aside, then rebuild every table's\n"
                "                           keys\n"
-               "  where                    print where the register is\n"
+               "  where                    print where the register is (a password hidden)\n"
+               "  copy --to PLACE          copy the register into an empty register at PLACE (a\n"
+               "                           file, or a postgresql:// address), in one\n"
+               "                           transaction, and compare the counts of every table\n"
                "%2"
                "\n"
                "TABLE is one of %1\n"
@@ -56,7 +61,9 @@ QString adminUsage() {
                "a regular file of at most 1 GiB with records of at most 64 KiB.\n"
                "\n"
                "The register is $ORVALIS_DATA when set, else orvalis.db in\n"
-               "$XDG_DATA_HOME/orvalis (~/.local/share/orvalis).\n"
+               "$XDG_DATA_HOME/orvalis (~/.local/share/orvalis). A postgresql:// or\n"
+               "postgres:// address puts it on a PostgreSQL server; its password comes from\n"
+               "~/.pgpass, PGPASSWORD or a service file.\n"
                "\n"
                "Exit status: 0 done, 1 something was refused or found wrong, 2 bad command line.\n")
         .arg(tableLabels().join(QStringLiteral(", ")), reportUsage());
@@ -72,7 +79,13 @@ struct UsageError {
 // Commands that read or change a register need one; only seed makes a new one.
 bool registerExists() {
     const QString location = defaultRegisterLocation();
-    return location.contains(QLatin1String("://")) || QFileInfo::exists(location);
+    if (!store::PostgresBackend::isServerAddress(location))
+        return QFileInfo::exists(location);
+    // On a server it is there when the database holds one; a server that cannot be reached is
+    // left to the command to report.
+    store::PostgresBackend server;
+    const auto opened = server.openForReading(location);
+    return !opened.is(store::ErrorKind::NotFound);
 }
 
 // Checked after the command line, so that a wrong table or number is reported as such even when
@@ -80,7 +93,8 @@ bool registerExists() {
 bool haveRegister(QTextStream& err) {
     if (registerExists())
         return true;
-    err << "orvalis-admin: there is no register at " << defaultRegisterLocation()
+    err << "orvalis-admin: there is no register at "
+        << store::PostgresBackend::maskedAddress(defaultRegisterLocation())
         << " (start orvalis once, or run orvalis-admin seed)\n";
     return false;
 }
@@ -649,11 +663,8 @@ int checkCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     return ExitFailed;
 }
 
-int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    expectArguments(args, 1, "repair");
-    if (!haveRegister(err))
-        return ExitFailed;
-    const QString location = defaultRegisterLocation();
+// Copies the register's file (and its log) aside before a repair, and says where.
+bool backUp(const QString& location, QTextStream& out, QTextStream& err) {
     // The copy is made before the register is opened, so it is the register as it was found,
     // log included.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -664,10 +675,23 @@ int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (!QFile::copy(location + suffix, backup + suffix)) {
             err << "orvalis-admin: cannot make the backup copy " << backup + suffix
                 << "; nothing was repaired\n";
-            return ExitFailed;
+            return false;
         }
     }
     out << "Backup copy: " << backup << '\n';
+    return true;
+}
+
+int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    expectArguments(args, 1, "repair");
+    if (!haveRegister(err))
+        return ExitFailed;
+    const QString location = defaultRegisterLocation();
+    if (store::PostgresBackend::isServerAddress(location)) {
+        out << "No copy made: the register is on a server, whose own backups keep it\n";
+    } else if (!backUp(location, out, err)) {
+        return ExitFailed;
+    }
     Session session(err);
     if (!session.open())
         return ExitFailed;
@@ -684,6 +708,124 @@ int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         return ExitFailed;
     out << "Every table's keys were rebuilt\n";
     return session.messages().count() > 0 ? ExitFailed : ExitOk;
+}
+
+// One end of a copy: a register of its own, apart from the one the program's tables use.
+struct CopyEnd {
+    store::Database db;
+    std::vector<std::unique_ptr<store::Table>> tables;
+    std::vector<int> handles;
+
+    Status open(const QString& location, bool reading) {
+        db.setLocation(location);
+        db.setReadOnly(reading);
+        if (const auto opened = db.ensureOpen(); !opened)
+            return opened.status();
+        for (const QString& label : tableLabels()) {
+            const auto attached = db.backend().attach(tableDef(*tableByLabel(label)));
+            if (!attached)
+                return attached.status();
+            handles.push_back(attached.value());
+        }
+        return {};
+    }
+
+    // The records of the table at `index` (of tableLabels), each once, in the order stored.
+    store::Result<qint64> count(std::size_t index,
+                                const std::function<Status(const store::Row&)>& visit = {}) {
+        qint64 n = 0;
+        qint64 after = 0;
+        for (;;) {
+            store::Result<store::Row> row = db.backend().readNext(handles.at(index), after);
+            if (row.is(store::ErrorKind::EndOfFile))
+                return n;
+            if (!row)
+                return row.error();
+            if (visit)
+                if (Status s = visit(row.value()); !s)
+                    return s.error();
+            after = row.value().id;
+            ++n;
+        }
+    }
+};
+
+int copyCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 3 || args.at(1) != QLatin1String("--to") || args.at(2).isEmpty())
+        throw UsageError{QStringLiteral("usage: orvalis-admin copy --to PLACE")};
+    if (!haveRegister(err))
+        return ExitFailed;
+    const QString from = defaultRegisterLocation();
+    const QString to = args.at(2);
+    const QString shownTo = store::PostgresBackend::maskedAddress(to);
+    if (to == from) {
+        err << "orvalis-admin: the register cannot be copied onto itself\n";
+        return ExitFailed;
+    }
+    CopyEnd source;
+    CopyEnd target;
+    if (Status s = source.open(from, true); !s) {
+        err << "orvalis-admin: the register " << store::PostgresBackend::maskedAddress(from)
+            << " cannot be read: " << s.text() << '\n';
+        return ExitFailed;
+    }
+    if (Status s = target.open(to, false); !s) {
+        err << "orvalis-admin: the register " << shownTo << " cannot be opened: " << s.text()
+            << '\n';
+        return ExitFailed;
+    }
+    if (target.db.isReadOnly()) {
+        err << "orvalis-admin: the register " << shownTo
+            << " can only be read; nothing was copied\n";
+        return ExitFailed;
+    }
+    const QStringList labels = tableLabels();
+    for (std::size_t t = 0; t < std::size_t(labels.size()); ++t) {
+        const auto held = target.db.backend().readNext(target.handles[t], 0);
+        if (held.ok() || !held.is(store::ErrorKind::EndOfFile)) {
+            err << "orvalis-admin: the register " << shownTo << " is not empty ("
+                << labels[qsizetype(t)] << " holds records); nothing was copied\n";
+            return ExitFailed;
+        }
+    }
+    std::vector<qint64> copied(labels.size(), 0);
+    Status done = [&]() -> Status {
+        store::Transaction transaction(target.db);
+        if (!transaction.ok())
+            return transaction.began();
+        for (std::size_t t = 0; t < std::size_t(labels.size()); ++t) {
+            const auto n = source.count(t, [&](const store::Row& row) -> Status {
+                return target.db.backend().insert(target.handles[t], row.values).status();
+            });
+            if (!n)
+                return Status(n.error());
+            copied[t] = n.value();
+        }
+        return transaction.commit();
+    }();
+    if (!done) {
+        err << "orvalis-admin: nothing was copied: " << done.text() << '\n';
+        return ExitFailed;
+    }
+    bool same = true;
+    for (std::size_t t = 0; t < std::size_t(labels.size()); ++t) {
+        const auto there = target.count(t);
+        const auto here = source.count(t);
+        const QString label = labels[qsizetype(t)];
+        if (!there || !here || there.value() != copied[t] || here.value() != copied[t]) {
+            err << "orvalis-admin: " << label << ": " << copied[t] << " copied, but the copy holds "
+                << (there ? QString::number(there.value()) : there.error().text)
+                << " and the register "
+                << (here ? QString::number(here.value()) : here.error().text) << '\n';
+            same = false;
+            continue;
+        }
+        out << label << ": " << copied[t] << (copied[t] == 1 ? " record\n" : " records\n");
+    }
+    if (!same)
+        return ExitFailed;
+    out << "Copied to " << shownTo << "; every table holds as many records as the register\n";
+    return ExitOk;
 }
 
 } // namespace
@@ -703,7 +845,7 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         try {
             if (command == QLatin1String("where")) {
                 expectArguments(arguments, 1, "where");
-                out << defaultRegisterLocation() << '\n';
+                out << store::PostgresBackend::maskedAddress(defaultRegisterLocation()) << '\n';
                 return int(ExitOk);
             }
             if (command == QLatin1String("seed"))
@@ -716,6 +858,7 @@ int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                           : command == QLatin1String("check")  ? checkCommand
                           : command == QLatin1String("report") ? reportCommand
                           : command == QLatin1String("repair") ? repairCommand
+                          : command == QLatin1String("copy")   ? copyCommand
                                                                : nullptr;
             if (!run)
                 throw UsageError{QStringLiteral("unknown command \"%1\" (see orvalis-admin --help)")

@@ -1,7 +1,9 @@
 #include "data/ErrorReporter.h"
 #include "data/KeyWalker.h"
 #include "data/TableObject.h"
+#include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
+#include "support/RegisterPlace.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,49 +21,52 @@ public:
     int reads = 0;
 
     store::Result<store::OpenState> open(const QString& location) override {
-        return inner_.open(location);
+        return inner_->open(location);
     }
     store::Result<store::OpenState> openForReading(const QString& location) override {
-        return inner_.openForReading(location);
+        return inner_->openForReading(location);
     }
-    void close() override { inner_.close(); }
-    bool isOpen() const override { return inner_.isOpen(); }
-    bool isReadOnly() const override { return inner_.isReadOnly(); }
-    store::Result<int> attach(const store::TableDef& def) override { return inner_.attach(def); }
-    store::Status rebuildKeys(int table) override { return inner_.rebuildKeys(table); }
-    bool tableCreated(int table) const override { return inner_.tableCreated(table); }
+    void close() override { inner_->close(); }
+    bool isOpen() const override { return inner_->isOpen(); }
+    bool isReadOnly() const override { return inner_->isReadOnly(); }
+    store::Result<int> attach(const store::TableDef& def) override { return inner_->attach(def); }
+    store::Status rebuildKeys(int table) override { return inner_->rebuildKeys(table); }
+    bool tableCreated(int table) const override { return inner_->tableCreated(table); }
     store::Result<store::Row> readNext(int table, qint64 row) override {
-        return inner_.readNext(table, row);
+        return inner_->readNext(table, row);
     }
     store::Result<store::Row> seek(int table, int key, store::Seek how,
                                    const store::Values& keyValues, int components,
                                    qint64 row) override {
         ++reads;
-        return inner_.seek(table, key, how, keyValues, components, row);
+        return inner_->seek(table, key, how, keyValues, components, row);
     }
     store::Result<store::Row> fetch(int table, int key, const store::Values& keyValues) override {
         ++reads;
-        return inner_.fetch(table, key, keyValues);
+        return inner_->fetch(table, key, keyValues);
     }
     store::Result<store::Row> read(int table, qint64 row) override {
         ++reads;
-        return inner_.read(table, row);
+        return inner_->read(table, row);
     }
     store::Result<qint64> insert(int table, const store::Values& values) override {
-        return inner_.insert(table, values);
+        return inner_->insert(table, values);
     }
     store::Status update(int table, qint64 row, const store::Values& image,
                          const store::Values& values) override {
-        return inner_.update(table, row, image, values);
+        return inner_->update(table, row, image, values);
     }
-    store::Status remove(int table, qint64 row) override { return inner_.remove(table, row); }
-    store::Status begin() override { return inner_.begin(); }
-    store::Status commit() override { return inner_.commit(); }
-    store::Status rollback() override { return inner_.rollback(); }
-    int transactionDepth() const override { return inner_.transactionDepth(); }
+    store::Status remove(int table, qint64 row) override { return inner_->remove(table, row); }
+    store::Status begin() override { return inner_->begin(); }
+    store::Status commit() override { return inner_->commit(); }
+    store::Status rollback() override { return inner_->rollback(); }
+    int transactionDepth() const override { return inner_->transactionDepth(); }
 
 private:
-    store::SqliteBackend inner_;
+    std::unique_ptr<store::Backend> inner_ =
+        test::RegisterPlace::onServer()
+            ? std::unique_ptr<store::Backend>(new store::PostgresBackend)
+            : std::unique_ptr<store::Backend>(new store::SqliteBackend);
 };
 
 // Task n of a register of `size` tasks: its title "Task 00042" (every fifth one in lower case,
@@ -89,7 +94,7 @@ void fillTasks(Context& ctx, int size) {
 // A register of its own (a small one per test, or a shared large one) behind the counting
 // backend, with Tasks open in the fixture's Context.
 struct Fixture {
-    QTemporaryDir dir;
+    test::RegisterPlace place;
     Context ctx;
     CountingBackend* backend = nullptr;
 
@@ -97,7 +102,7 @@ struct Fixture {
         auto counting = std::make_unique<CountingBackend>();
         backend = counting.get();
         theRegister().setBackend(std::move(counting));
-        setRegisterLocation(location.isEmpty() ? dir.filePath("orvalis.db") : location);
+        setRegisterLocation(location.isEmpty() ? place.location() : location);
         if (!table::Tasks.open(ctx))
             qFatal("cannot open the tasks");
     }
@@ -137,14 +142,14 @@ QList<int> run(int from, int count) {
 class TestKeyWalker : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir bigDir_;
+    test::RegisterPlace bigPlace_;
     QString big_;
     static constexpr int kSmall = 40;
     static constexpr int kBig = 30000;
 
 private slots:
     void initTestCase() {
-        big_ = bigDir_.filePath("big.db");
+        big_ = bigPlace_.location(QStringLiteral("big.db"));
         Fixture f(big_);
         fillTasks(f.ctx, kBig);
     }

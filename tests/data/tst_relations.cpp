@@ -13,8 +13,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 
 using namespace orvalis;
@@ -27,39 +25,34 @@ namespace {
 // The identifying and linking fields of every record in the register, one text per record
 // ("tasks|10|1|"), read through a connection of its own.
 QStringList registerContents(const QString& path) {
-    static const char* const kQueries[] = {
-        "SELECT 'PROJECT', PROJECTID, PROJECTLEADER, STATUS FROM PROJECT",
-        "SELECT 'tasks', TASKID, PROJECTID FROM tasks",
-        "SELECT 'ASSIGNED', EMPLOYEEID, TASKID FROM ASSIGNED",
-        "SELECT 'STATUS', STATUS FROM STATUS",
-        "SELECT 'EMPLOYEE', EMPLOYEEID, STATECODE FROM EMPLOYEE",
-        "SELECT 'PHONE', EMPLOYEEID, PHONETYPE FROM PHONE",
+    const std::vector<std::pair<TableId, std::vector<const char*>>> kTables = {
+        {TableId::Project, {"PROJECTID", "PROJECTLEADER", "STATUS"}},
+        {TableId::Tasks, {"TASKID", "PROJECTID"}},
+        {TableId::Assigned, {"EMPLOYEEID", "TASKID"}},
+        {TableId::Status, {"STATUS"}},
+        {TableId::Employee, {"EMPLOYEEID", "STATECODE"}},
+        {TableId::Phone, {"EMPLOYEEID", "PHONETYPE"}},
     };
     QStringList rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return {QStringLiteral("cannot open %1").arg(path)};
-    }
-    store::registerCaseFold(db);
-    for (const char* sql : kQueries) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
+    store::Database db;
+    db.setReadOnly(true);
+    db.setLocation(path);
+    for (const auto& [id, fields] : kTables) {
+        store::Table table(db, tableDef(id));
+        store::GenericRecord buffer(table.def());
+        store::TableState state{&buffer};
+        if (!table.open(state))
             continue; // the table was never created
-        }
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            QString row;
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-                row +=
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c))) +
-                    u'|';
+        table.setStoredOrder(state);
+        while (table.next(state)) {
+            QString row = table.def().physicalName + u'|';
+            for (const char* field : fields)
+                row += store::toText(
+                           buffer.value(table.def().fieldIndex(QString::fromLatin1(field)))) +
+                       u'|';
             rows << row;
         }
-        sqlite3_finalize(stmt);
     }
-    sqlite3_close(db);
     rows.sort();
     return rows;
 }
@@ -765,8 +758,8 @@ private slots:
 
     // Two copies of the program insert tasks at the same moment; no number is stored twice.
     void twoStationsNeverShareANumber() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("orvalis.db");
+        test::RegisterPlace place;
+        const QString path = place.location();
         constexpr int kEach = 40;
         QList<QProcess*> stations;
         for (int i = 0; i < 2; ++i) {
@@ -800,8 +793,8 @@ private slots:
     void killedInTheMiddleOfACascade() {
         QFETCH(QString, where);
         QFETCH(int, project);
-        QTemporaryDir dir;
-        const QString path = dir.filePath("orvalis.db");
+        test::RegisterPlace place;
+        const QString path = place.location();
         constexpr int kTasks = 50;
         {
             Fixture f;

@@ -115,7 +115,8 @@ private slots:
         for (int t = 0; t < kTableCount; ++t)
             QVERIFY(tableObject(TableId(t)).open(f.ctx));
         QVERIFY(f.messages.shown.isEmpty());
-        QVERIFY(QFile::exists(f.dir.filePath("orvalis.db")));
+        if (!test::RegisterPlace::onServer())
+            QVERIFY(QFile::exists(f.dir.filePath("orvalis.db")));
     }
 
     void titleSearchIgnoresCase() {
@@ -270,6 +271,8 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(QString, title);
         QFETCH(QString, text);
+        if (test::RegisterPlace::onServer())
+            QSKIP("a fault of the embedded register's file");
         Fixture f(file);
         if (!content.isEmpty()) {
             QFile out(f.dir.filePath(file));
@@ -294,6 +297,8 @@ private slots:
     }
     void readOnlyRegister() {
         QFETCH(int, folder);
+        if (test::RegisterPlace::onServer())
+            QSKIP("a fault of the embedded register's file");
         QTemporaryDir dir;
         const QString path = dir.filePath("orvalis.db");
         {
@@ -324,6 +329,8 @@ private slots:
     }
 
     void damagedKeyIsReportedAndRebuilt() {
+        if (test::RegisterPlace::onServer())
+            QSKIP("a fault of the embedded register's file");
         Fixture f;
         QVERIFY(table::Project.open(f.ctx));
         for (qint32 id = 1; id <= 300; ++id) {

@@ -1,6 +1,8 @@
 #include "PeopleTable.h"
+#include "support/RegisterPlace.h"
 
 #include "store/CaseFold.h"
+#include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
 #include "store/Table.h"
 
@@ -19,15 +21,16 @@ namespace {
 
 // A register in a temporary directory with the people table open in one context.
 struct Fixture {
-    QTemporaryDir dir;
+    RegisterPlace place;
     Database db;
     Table people{db, peopleTable()};
     GenericRecord buffer{people.def()};
     TableState state{&buffer};
 
     Fixture() {
-        db.setLocation(dir.filePath("register.db"));
-        QVERIFY(people.open(state).ok());
+        db.setLocation(place.location());
+        const Result<OpenState> opened = people.open(state);
+        QVERIFY2(opened.ok(), qPrintable(opened.ok() ? QString() : opened.error().text));
     }
 
     void add(const QString& name, const QString& city = {}, qint64 amount = 0,
@@ -161,8 +164,8 @@ private slots:
     // naming the key, empty numbers are not entries, and the order is the key's own. A register
     // written before the key was kept unique opens even with a repeated number in it.
     void keyKeptUniqueInTheStore() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("register.db");
+        RegisterPlace place;
+        const QString path = place.location();
         auto numbered = [](bool keptUnique) {
             TableDef def = peopleTable();
             def.keys[ById].uniqueInStore = keptUnique;
@@ -192,7 +195,7 @@ private slots:
             QCOMPARE(toText(buffer.value(NAME)), QStringLiteral("one"));
             QVERIFY(people.next(state).is(ErrorKind::EndOfFile));
         }
-        const QString older = dir.filePath("older.db");
+        const QString older = place.location(QStringLiteral("older.db"));
         {
             Database db;
             db.setLocation(older);
@@ -599,6 +602,8 @@ private slots:
     void walksPastValuesItCannotRead() {
         QFETCH(QByteArray, assignment);
         QFETCH(int, field);
+        if (RegisterPlace::onServer())
+            QSKIP("the server's typed columns refuse such values");
         Fixture f;
         f.add(QStringLiteral("a"), QStringLiteral("x"), 1);
         f.add(QStringLiteral("b"), QStringLiteral("x"), 2);
@@ -801,6 +806,8 @@ private slots:
     // whole table for each page.
     void orderedReadsUseTheirIndex() {
         Fixture f;
+        if (RegisterPlace::onServer())
+            return orderedReadsUseTheirIndexOnServer(f);
         auto& backend = static_cast<SqliteBackend&>(f.db.backend());
         sqlite3* db = nullptr;
         QCOMPARE(sqlite3_open(f.db.location().toUtf8().constData(), &db), SQLITE_OK);
@@ -828,6 +835,68 @@ private slots:
             }
         }
         sqlite3_close(db);
+    }
+
+    // The letters of several alphabets, in every case, walk in the order of the register's own
+    // folding on every engine, and match their other case.
+    void unicodeOrderFollowsTheFolding() {
+        Fixture f;
+        const QStringList names{"Zoë",     "zoe",    "Müller",  "MÜLLER", "Mueller", "Łódź",
+                                "ŁÓDŹ",    "lodz",   "Øre",     "øre",    "Ärger",   "arger",
+                                "éa",      "Éb",     "ea",      "Ωmega",  "ωmega",   "Ящик",
+                                "ящик",    "straße", "STRASSE", "Ǆ",      "ǆ",       "😀x",
+                                "\uFF21x", "_x",     "a",       "A"};
+        for (const QString& name : names)
+            f.add(name.left(10));
+        QStringList expected;
+        for (const QString& name : names)
+            expected << name.left(10);
+        auto folded = [](const QString& a, const QString& b) {
+            const QByteArray x = a.toUtf8();
+            const QByteArray y = b.toUtf8();
+            return caseFoldCompare(x.constData(), int(x.size()), y.constData(), int(y.size()));
+        };
+        // Ties keep the order of storing, as every key does.
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](const QString& a, const QString& b) { return folded(a, b) < 0; });
+        QCOMPARE(f.walk(ByName), expected);
+        for (const auto& [asked, found] :
+             {std::pair{"MüLLER", "Müller"}, {"łÓdŹ", "Łódź"}, {"STRAßE", "straße"}}) {
+            f.buffer.setValue(NAME, QString::fromUtf8(asked));
+            QVERIFY2(f.people.fetch(f.state, ByName).ok(), asked);
+            QCOMPARE(f.name(), QString::fromUtf8(found));
+        }
+    }
+
+private:
+    void orderedReadsUseTheirIndexOnServer(Fixture& f) {
+        {
+            Transaction t(f.db);
+            for (int i = 0; i < 3000; ++i)
+                f.add(QStringLiteral("n%1").arg(i % 700), QStringLiteral("c%1").arg(i % 13), i + 1,
+                      QString::number(i));
+            QVERIFY(t.commit().ok());
+        }
+        QVERIFY(RegisterPlace::serverExec("ANALYZE", f.db.location()));
+        auto& backend = static_cast<PostgresBackend&>(f.db.backend());
+        const TableDef& def = f.people.def();
+        for (int key = 0; key < int(def.keys.size()); ++key) {
+            const int n = int(def.keys[std::size_t(key)].components.size());
+            Values values;
+            for (int c : def.keys[std::size_t(key)].components)
+                values.push_back(def.fields[std::size_t(c)].isText() ? Value(QStringLiteral("n5"))
+                                                                     : Value(qint64(5)));
+            for (Seek how : {Seek::First, Seek::Last, Seek::After, Seek::AtOrAfter, Seek::Before,
+                             Seek::AtOrBefore, Seek::FromValues, Seek::UpToValues}) {
+                const Result<QString> plan = backend.explainSeek(0, key, how, values, n, 100);
+                QVERIFY2(plan.ok(), qPrintable(plan.ok() ? QString() : plan.error().text));
+                const QString index = QStringLiteral("PEOPLE_") + def.keys[std::size_t(key)].name;
+                QVERIFY2(plan.value().contains(QStringLiteral("Index Scan")) &&
+                             plan.value().contains(index) &&
+                             !plan.value().contains(QStringLiteral("Sort")),
+                         qPrintable(backend.seekSql(0, key, how, n) + " -> " + plan.value()));
+            }
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/ErrorReporter.h"
 #include "data/TableObject.h"
+#include "support/RegisterPlace.h"
 #include "support/RegisterRows.h"
 #include "support/ScriptedMessages.h"
 
@@ -13,7 +14,8 @@
 
 namespace orvalis::test {
 
-// A register of its own in a temporary directory, for as long as it lives: every table open in
+// A register of its own (a file in a temporary directory, or a schema on the test server when the
+// suite runs there, see RegisterPlace), for as long as it lives: every table open in
 // `ctx` (unless asked otherwise), scripted message boxes, and fatal record-layer messages recorded
 // in `fatal` instead of ending the test. Window positions (project.INI) go to the directory too.
 // On destruction the tables are closed, the register is let go and the earlier settings return.
@@ -35,7 +37,7 @@ public:
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
         if (ownBackend_)
             theRegister().setBackend(std::move(options.backend));
-        setRegisterLocation(dir.filePath(options.file));
+        setRegisterLocation(place.location(options.file));
         ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
         if (options.openTables)
             for (int t = 0; t < kTableCount; ++t)
@@ -58,14 +60,16 @@ public:
     TemporaryRegister(const TemporaryRegister&) = delete;
     TemporaryRegister& operator=(const TemporaryRegister&) = delete;
 
-    QString path(const QString& file = QStringLiteral("orvalis.db")) const {
-        return dir.filePath(file);
+    // The register's location: a file name, or a server address.
+    QString path(const QString& file = QStringLiteral("orvalis.db")) {
+        return place.location(file);
     }
 
     // Stores one record (see addRow): the relation rules are skipped and `ctx` is untouched.
     void add(TableId table, std::initializer_list<store::Value> values) { addRow(table, values); }
 
     QTemporaryDir dir;
+    RegisterPlace place{dir.path()};
     ScriptedMessages messages;
     QList<RecordMessage> fatal;
     Context ctx;

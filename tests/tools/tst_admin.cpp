@@ -24,12 +24,15 @@ struct Outcome {
     QString err;
 };
 
-// A register of its own in a temporary directory, chosen the way the program chooses it.
+// A register of its own (a file, or a schema on the test server), chosen the way the program
+// chooses it.
 struct Fixture : orvalis::test::TemporaryRegister {
     Fixture() : TemporaryRegister({.openTables = false}) { use(QStringLiteral("orvalis.db")); }
     ~Fixture() { qunsetenv("ORVALIS_DATA"); }
 
-    void use(const QString& name) { qputenv("ORVALIS_DATA", dir.filePath(name).toUtf8()); }
+    void use(const QString& name) {
+        qputenv("ORVALIS_DATA", TemporaryRegister::path(name).toUtf8());
+    }
     QString path() const { return qEnvironmentVariable("ORVALIS_DATA"); }
 
     Outcome run(const QStringList& args) {
@@ -79,6 +82,11 @@ struct Fixture : orvalis::test::TemporaryRegister {
     // Runs SQL straight on the register file, as another program (or an older version of
     // this one) might have written it.
     void sql(const QByteArray& statements) {
+        if (orvalis::test::RegisterPlace::onServer()) {
+            if (!orvalis::test::RegisterPlace::serverExec(statements, path()))
+                qFatal("sql: %s", statements.constData());
+            return;
+        }
         sqlite3* db = nullptr;
         sqlite3_open(path().toUtf8().constData(), &db);
         orvalis::store::registerCaseFold(db);
@@ -316,6 +324,49 @@ private slots:
         QVERIFY(o.out.isEmpty());
     }
 
+    // A register copied to the other engine and back exports exactly as it did; a copy refuses
+    // a register that holds records, and writes nothing into it.
+    void copyThereAndBack() {
+        Fixture f;
+        f.seedSample();
+        const QString original = f.everything();
+        // The other engine: the server from a file, a file from the server (a file again when
+        // no server is at hand); then back to the engine the suite runs on.
+        orvalis::test::RegisterPlace elsewhere;
+        const QString server = orvalis::test::RegisterPlace::serverAddress();
+        const QString there = orvalis::test::RegisterPlace::onServer() || server.isEmpty()
+                                  ? elsewhere.fileLocation(QStringLiteral("there.db"))
+                                  : elsewhere.serverLocation(QStringLiteral("there.db"));
+        const QString back = f.place.location(QStringLiteral("back.db"));
+
+        Outcome o = f.run({QStringLiteral("copy"), QStringLiteral("--to"), there});
+        QVERIFY2(o.code == 0, qPrintable(o.err));
+        QVERIFY2(o.out.contains(QStringLiteral("Project: ")) &&
+                     o.out.contains(QStringLiteral("every table holds as many records")),
+                 qPrintable(o.out));
+        o = f.run({QStringLiteral("copy"), QStringLiteral("--to"), there});
+        QCOMPARE(o.code, 1);
+        QVERIFY2(o.err.contains(QStringLiteral("is not empty")), qPrintable(o.err));
+
+        qputenv("ORVALIS_DATA", there.toUtf8());
+        QCOMPARE(f.everything(), original);
+        o = f.run({QStringLiteral("copy"), QStringLiteral("--to"), back});
+        QVERIFY2(o.code == 0, qPrintable(o.err));
+        qputenv("ORVALIS_DATA", back.toUtf8());
+        QCOMPARE(f.everything(), original);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
+    // Where the register is, with a password in the address hidden.
+    void whereHidesThePassword() {
+        Fixture f;
+        qputenv("ORVALIS_DATA", "postgresql://ann:s3cret@db.example:5433/plans?sslmode=require");
+        const Outcome o = f.run(QStringLiteral("where"));
+        QCOMPARE(o.code, 0);
+        QCOMPARE(o.out,
+                 QStringLiteral("postgresql://ann:*****@db.example:5433/plans?sslmode=require\n"));
+    }
+
     // Export then import into an empty register gives the same export, every table, memos, dates
     // and texts that need quoting included.
     void exportImportRoundTrips() {
@@ -425,6 +476,8 @@ private slots:
     }
 
     void checkFindsPlantedProblems() {
+        if (orvalis::test::RegisterPlace::onServer())
+            QSKIP("planted through the embedded register's own schema");
         Fixture f;
         f.seedSample();
         QCOMPARE(f.run(QStringLiteral("check")).out, QStringLiteral("No problems found\n"));
@@ -501,6 +554,8 @@ private slots:
             << "Tasks record at position 3: TITLE holds binary data of 2 bytes, which is not text";
     }
     void checkNamesValuesItCannotRead() {
+        if (orvalis::test::RegisterPlace::onServer())
+            QSKIP("the server's typed columns refuse such values");
         QFETCH(QByteArray, sql);
         QFETCH(QString, table);
         QFETCH(QString, says);
@@ -590,6 +645,8 @@ private slots:
     // Another station holding the register longer than the lock wait makes an import wait its
     // turn, not give up; its rows are committed in batches so that it does not keep others out.
     void importWaitsItsTurn() {
+        if (orvalis::test::RegisterPlace::onServer())
+            QSKIP("holds the embedded register's file lock");
         Fixture f;
         f.seedSample();
         QByteArray csv = "TITLE,PROJECTLEADER,STATUS\n";
@@ -648,6 +705,8 @@ private slots:
         QTest::newRow("empty file, check") << QByteArray() << "check" << 1 << "the file is empty";
     }
     void oddRegistersAreReadAsTheyStand() {
+        if (orvalis::test::RegisterPlace::onServer())
+            QSKIP("registers written in the embedded register's own ways");
         QFETCH(QByteArray, sql);
         QFETCH(QString, line);
         QFETCH(int, code);
@@ -680,7 +739,7 @@ private slots:
     void writingCommandsMakeWhatIsMissing() {
         Fixture f;
         f.seedSample();
-        f.sql("ALTER TABLE PROJECT DROP COLUMN DESCRIPTION; DROP TABLE STATE;");
+        f.sql("ALTER TABLE \"PROJECT\" DROP COLUMN \"DESCRIPTION\"; DROP TABLE \"STATE\";");
         const Outcome o = f.run(QStringLiteral("level 1"));
         QCOMPARE(o.code, 1); // the level pass ran, but the lost table is worth a failure
         QVERIFY2(o.err.contains(QStringLiteral("had no State table")), qPrintable(o.err));
@@ -693,6 +752,8 @@ private slots:
 
     // Repairing is asked for: a copy of the register as found is kept beside it first.
     void repairKeepsACopyFirst() {
+        if (orvalis::test::RegisterPlace::onServer())
+            QSKIP("a copy of the register's file");
         Fixture f;
         f.seedSample();
         QFile file(f.path());
@@ -755,7 +816,8 @@ private slots:
         Fixture f;
         f.seedSample();
         // Project 1's level-1 task takes twice as long: every later level moves.
-        f.sql("UPDATE tasks SET DURATION = DURATION * 2 WHERE PROJECTID = 1 AND LEVEL = 1");
+        f.sql("UPDATE \"tasks\" SET \"DURATION\" = \"DURATION\" * 2 WHERE \"PROJECTID\" = 1 AND "
+              "\"LEVEL\" = 1");
         const Outcome o = f.run(QStringLiteral("level 1"));
         QCOMPARE(o.code, 0);
         QCOMPARE(o.out, QStringLiteral("6 of 6 tasks changed\n"));
