@@ -52,6 +52,16 @@ QString sqlState(const PGresult* result) {
     return state ? QString::fromLatin1(state) : QString();
 }
 
+// Whether a failed statement failed because the connection went: the server shut down or
+// restarted, or the line dropped (libpq then gives no state of the server's).
+bool connectionLost(PGconn* conn, const PGresult* result) {
+    if (PQstatus(conn) == CONNECTION_BAD)
+        return true;
+    const QString state = sqlState(result);
+    return state.isEmpty() || state.startsWith(QLatin1String("08")) ||
+           state.startsWith(QLatin1String("57P"));
+}
+
 } // namespace
 
 // A statement's answer, freed when the last copy goes.
@@ -218,7 +228,7 @@ Error PostgresBackend::connectionError() const {
 }
 
 Error PostgresBackend::errorOf(PGresult* result) const {
-    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD)
+    if (!conn_ || connectionLost(conn_, result))
         return {ErrorKind::Unreachable,
                 QStringLiteral("the connection to the register's server (%1) was lost; what was "
                                "not yet saved was not stored")
@@ -290,7 +300,7 @@ Result<PostgresBackend::Answer> PostgresBackend::run(const QByteArray& sql, cons
             return Answer(result);
         // A connection the server dropped (a restart, a network fault) is made again once when
         // nothing of a transaction is lost by it.
-        if (PQstatus(conn_) == CONNECTION_BAD && attempt == 0 && depth_ == 0) {
+        if (connectionLost(conn_, result) && attempt == 0 && depth_ == 0) {
             PQclear(result);
             if (reconnect())
                 continue;
@@ -1078,6 +1088,8 @@ Status PostgresBackend::rollback() {
     depth_ = 0;
     if (PQstatus(conn_) == CONNECTION_BAD)
         return {}; // the server has let go of the transaction with the connection
+    if (PQtransactionStatus(conn_) == PQTRANS_UNKNOWN)
+        return {};
     return runStatus("ROLLBACK");
 }
 

@@ -180,7 +180,8 @@ private slots:
         const Status down = table::Employee.tryInsert(f.ctx);
         const bool started = serverControl("start");
         QVERIFY(started);
-        QVERIFY(down.is(ErrorKind::Unreachable));
+        QVERIFY2(down.is(ErrorKind::Unreachable),
+                 qPrintable(QStringLiteral("%1: %2").arg(int(down.kind())).arg(down.text())));
         QVERIFY2(down.text().contains(store::PostgresBackend::serverName(location)),
                  qPrintable(down.text()));
         QCOMPARE(f.ctx.EMP.LASTNAME, QStringLiteral("Typed"));
