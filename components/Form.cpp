@@ -343,9 +343,10 @@ void FormProcedure::takeAccepted(int control) {
 
 bool FormProcedure::closing() {
     if (!leaving_ && response() != RequestCompleted && hasUnsavedChanges()) {
+        // Yes is the default, so Enter keeps what was typed.
         const MessageButton answer =
             showMessage(QStringLiteral("Save changes?"), window()->windowTitle(),
-                        MessageIcon::Question, ButtonYes | ButtonNo | ButtonCancel, ButtonNo);
+                        MessageIcon::Question, ButtonYes | ButtonNo | ButtonCancel, ButtonYes);
         if (answer == ButtonCancel)
             return false;
         if (answer == ButtonYes) {

@@ -225,8 +225,8 @@ private slots:
         QVERIFY(messages_->shown.isEmpty());
     }
 
-    // Closing a form by its close box with a typed change asks "Save changes?": Yes stores it,
-    // No drops it, Cancel keeps the form open with the typing.
+    // Closing a form by its close box with a typed change asks "Save changes?", Yes (the default,
+    // so Enter saves) stores it, No drops it, Cancel keeps the form open with the typing.
     void closingAsksToSave_data() {
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("stays");
@@ -250,6 +250,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(messages_->titles(), QStringList{"Change a project record..."});
         QCOMPARE(messages_->shown.first().text, QString("Save changes?"));
+        QCOMPARE(messages_->shown.first().defaultButton, ButtonYes);
         QCOMPARE(form && form->isOpen(), stays);
         if (stays)
             QCOMPARE(title->text(), QString("Bridge over the river"));
@@ -293,6 +294,9 @@ private slots:
         frame->choose(Main::Exit);
         QCoreApplication::processEvents();
         QVERIFY(messages_->titles().contains("Change a project record..."));
+        for (const Message& m : std::as_const(messages_->shown))
+            if (m.text == "Save changes?")
+                QCOMPARE(m.defaultButton, ButtonYes);
         QCOMPARE(form && form->isOpen(), stays);
         QCOMPARE(frame && frame->isOpen(), stays);
         QCOMPARE(storedTitle(1), stored);

@@ -244,6 +244,7 @@ private slots:
             if (m.title == "Statuses") {
                 QCOMPARE(m.text, QString("Save changes?"));
                 QCOMPARE(m.buttons, unsigned(ButtonYes | ButtonNo | ButtonCancel));
+                QCOMPARE(m.defaultButton, ButtonYes);
             }
         QCOMPARE(!window || !window->isOpen(), closed);
         QCOMPARE(storedStatuses(), stored);

@@ -149,6 +149,8 @@ private slots:
     }
 
     void cleanup() {
+        // A form a refused OK left open with typing in it is let go without saving.
+        messages_->answers = {ButtonNo, ButtonNo, ButtonNo};
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
         QTRY_COMPARE(ctx().state(TableId::Project).openCount, 1);
