@@ -1181,19 +1181,22 @@ Status SqliteBackend::scan(int handle, const RowVisitor& visit) {
                    [&](sqlite3_stmt*, const Row& row) { return visit(row); });
 }
 
-// Only the records that may be unsound are read: numbers of another type or beyond their
-// field's range, texts that are no texts or hold anything but printable ASCII (which may be
-// UTF-8 that is not valid; stepRow tells), and records whose every key's components are empty.
+// The numbers are judged by the query (another type, beyond the field's range) together with
+// whether every key leaves the record out; the texts are looked at here, as their bytes, since
+// SQLite cannot tell text that is not UTF-8. Only the records found so are read whole.
 Status SqliteBackend::scanUnsound(int handle, const RowVisitor& visit) {
+    if (!db_)
+        return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
     TableSql& table = *tables_.at(std::size_t(handle));
     QByteArray odd;
+    QByteArray texts;
     auto either = [&](const QByteArray& term) {
         odd += (odd.isEmpty() ? "(" : " OR (") + term + ')';
     };
     for (const FieldDef& field : table.def.fields) {
         const QByteArray column = quoted(field.name);
         if (field.isText())
-            either("typeof(" + column + ") IN ('null', 'blob') OR " + column + " GLOB '*[^ -~]*'");
+            texts += ", " + column;
         else
             either("NOT (" + readableNumber(column, field) + ')');
     }
@@ -1205,9 +1208,42 @@ Status SqliteBackend::scanUnsound(int handle, const RowVisitor& visit) {
     }
     if (keyless)
         either(none.isEmpty() ? QByteArray("1") : none);
-    return eachRow("SELECT " + table.columns + " FROM " + table.name + " WHERE " + odd +
-                       " ORDER BY rowid",
-                   table, [&](sqlite3_stmt*, const Row& row) { return visit(row); });
+    if (odd.isEmpty())
+        odd = "0";
+    const QByteArray sql =
+        "SELECT rowid, " + odd + texts + " FROM " + table.name + " ORDER BY rowid";
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const Error failed = errorOf(rc);
+        sqlite3_finalize(stmt);
+        return failed;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    const int columns = sqlite3_column_count(stmt);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        bool unsound = sqlite3_column_int(stmt, 1) != 0;
+        for (int c = 2; c < columns && !unsound; ++c) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_NULL || type == SQLITE_BLOB)
+                unsound = true;
+            else if (type == SQLITE_TEXT)
+                unsound =
+                    !QUtf8StringView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                     sqlite3_column_bytes(stmt, c))
+                         .isValidUtf8();
+        }
+        if (!unsound)
+            continue;
+        Result<Row> found = read(handle, sqlite3_column_int64(stmt, 0));
+        if (!found)
+            return found.status();
+        if (!visit(found.value()))
+            return {};
+    }
+    if (rc != SQLITE_DONE)
+        return errorOf(rc);
+    return {};
 }
 
 // Each reference is looked up in its parent's key on that number, so the read costs one probe
@@ -1269,24 +1305,44 @@ Result<std::vector<std::vector<qint64>>> SqliteBackend::repeatedKeyValues(int ha
                                  : readableNumber(column, field));
         terms += (i ? ", " : "") + key.terms[i];
     }
-    const QByteArray sql = "SELECT group_concat(rowid) FROM " + table.name +
-                           (where.isEmpty() ? QByteArray() : " WHERE " + where) + " GROUP BY " +
-                           terms + " HAVING count(*) > 1";
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr);
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
+    // First the groups, each by its first record; then, for the few there are, their records.
+    const QByteArray kept = where.isEmpty() ? QByteArray() : " WHERE " + where;
+    const QByteArray firstSql = "SELECT min(rowid) FROM " + table.name + kept + " GROUP BY " +
+                                terms + " HAVING count(*) > 1";
+    QByteArray same = where;
+    for (std::size_t i = 0; i < key.terms.size(); ++i) {
+        const QByteArray column =
+            quoted(table.def.fields.at(std::size_t(key.def.components[i])).name);
+        same += (same.isEmpty() ? "" : " AND ") + key.terms[i] + " = (SELECT " + column + " FROM " +
+                table.name + " WHERE rowid = ?1)";
+    }
+    const QByteArray rowsSql =
+        "SELECT rowid FROM " + table.name + " WHERE " + same + " ORDER BY rowid";
+    sqlite3_stmt* firsts = nullptr;
+    sqlite3_stmt* members = nullptr;
+    int rc = sqlite3_prepare_v2(db_, firstSql.constData(), int(firstSql.size()), &firsts, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, rowsSql.constData(), int(rowsSql.size()), &members, nullptr);
+    while (rc == SQLITE_OK) {
+        if (const int step = sqlite3_step(firsts); step != SQLITE_ROW) {
+            rc = step;
             break;
+        }
+        sqlite3_bind_int64(members, 1, sqlite3_column_int64(firsts, 0));
         std::vector<qint64> rows;
-        const QByteArray list(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                              sqlite3_column_bytes(stmt, 0));
-        for (const QByteArray& number : list.split(','))
-            rows.push_back(number.toLongLong());
-        std::sort(rows.begin(), rows.end());
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(members)) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(members, 0));
+        sqlite3_reset(members);
+        if (step != SQLITE_DONE) {
+            rc = step;
+            break;
+        }
         groups.push_back(std::move(rows));
     }
     const Error failed = errorOf(rc);
-    sqlite3_finalize(stmt);
+    sqlite3_finalize(firsts);
+    sqlite3_finalize(members);
     if (rc != SQLITE_DONE)
         return failed;
     return groups;
