@@ -75,11 +75,12 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
-    QByteArray uniqueName;            // the index that keeps a uniqueInStore key unique, or empty
-    QByteArray condition;             // "NOT (... all empty)", or empty when all are kept
-    std::vector<QByteArray> terms;    // each component as compared: "TITLE" COLLATE CASEFOLD
-    std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
-    std::vector<sqlite3_stmt*> many;  // the same reads of several records (seekMany)
+    QByteArray uniqueName;             // the index that keeps a uniqueInStore key unique, or empty
+    QByteArray condition;              // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms;     // each component as compared: "TITLE" COLLATE CASEFOLD
+    std::vector<sqlite3_stmt*> stmts;  // prepared on first use, see slotOf()
+    std::vector<sqlite3_stmt*> many;   // the same reads of several records (seekMany)
+    std::vector<sqlite3_stmt*> beyond; // seekMany past a record: the records beyond its value
 };
 
 struct SqliteBackend::TableSql {
@@ -366,6 +367,8 @@ void SqliteBackend::close() {
                 sqlite3_finalize(stmt);
             for (sqlite3_stmt* stmt : key.many)
                 sqlite3_finalize(stmt);
+            for (sqlite3_stmt* stmt : key.beyond)
+                sqlite3_finalize(stmt);
         }
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
@@ -482,6 +485,7 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
             key.condition = "NOT (" + empties + ')';
         key.stmts.assign(std::size_t(kFixedSlots + 2 * k.components.size()), nullptr);
         key.many.assign(key.stmts.size(), nullptr);
+        key.beyond.assign(key.stmts.size(), nullptr);
         table->keys.push_back(std::move(key));
     }
 
@@ -570,6 +574,10 @@ Status SqliteBackend::rebuildKeys(int handle) {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
+        for (sqlite3_stmt*& stmt : key.beyond) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
     }
     const QByteArray reindex = "REINDEX " + table.name;
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
@@ -623,7 +631,7 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
 }
 
 QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int components,
-                                    const QByteArray& limit) const {
+                                    const QByteArray& limit, int part) const {
     const TableSql& table = *tables_.at(std::size_t(handle));
     const KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -675,6 +683,10 @@ QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int comp
                                                  : " <= ?";
     same += QByteArray(" AND rowid") + rowOp + QByteArray::number(n + 1);
     const char* beyond = backwards ? "<" : ">";
+    if (part == 1)
+        return select(same, backwards ? "rowid DESC" : "rowid");
+    if (part == 2)
+        return select(compare(n, beyond), order);
     return "SELECT * FROM (" + select(same, backwards ? "rowid DESC" : "rowid") +
            ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT " + limit;
 }
@@ -777,22 +789,37 @@ Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek 
     const int n = int(key.terms.size());
     if (how == Seek::FromValues || how == Seek::UpToValues)
         components = std::clamp(components, 1, n);
+    // Past a record, the records that tie with it and those beyond its value are two plain
+    // reads of the key rather than one compound read that hands every record on once more.
+    const bool past = how == Seek::After || how == Seek::AtOrAfter || how == Seek::Before ||
+                      how == Seek::AtOrBefore;
+    const std::size_t at = std::size_t(slotOf(how, components, n));
     Error error;
-    sqlite3_stmt*& slot = key.many[std::size_t(slotOf(how, components, n))];
-    if (!slot && !statement(slot, seekQuery(handle, keyIndex, how, components, "?99"), &error))
+    sqlite3_stmt*& slot = key.many[at];
+    if (!slot &&
+        !statement(slot, seekQuery(handle, keyIndex, how, components, "?99", past ? 1 : 0), &error))
         return error;
-    StatementUse use{slot};
-    bindSeek(slot, table, key, how, keyValues, components, row);
-    sqlite3_bind_int(slot, 99, std::max(count, 1));
+    sqlite3_stmt*& beyond = key.beyond[at];
+    if (past && !beyond &&
+        !statement(beyond, seekQuery(handle, keyIndex, how, components, "?99", 2), &error))
+        return error;
+    count = std::max(count, 1);
     std::vector<Row> rows;
-    rows.reserve(std::size_t(std::max(count, 1)));
-    for (;;) {
-        Result<Row> found = stepRow(slot, table);
-        if (found.is(ErrorKind::EndOfFile))
+    rows.reserve(std::size_t(count));
+    for (sqlite3_stmt* stmt : {slot, past ? beyond : nullptr}) {
+        if (!stmt || int(rows.size()) >= count)
             break;
-        if (!found)
-            return found.error();
-        rows.push_back(std::move(found.value()));
+        StatementUse use{stmt};
+        bindSeek(stmt, table, key, how, keyValues, components, row);
+        sqlite3_bind_int(stmt, 99, count - int(rows.size()));
+        for (;;) {
+            Result<Row> found = stepRow(stmt, table);
+            if (found.is(ErrorKind::EndOfFile))
+                break;
+            if (!found)
+                return found.error();
+            rows.push_back(std::move(found.value()));
+        }
     }
     if (rows.empty())
         return Error{ErrorKind::EndOfFile, {}};
