@@ -3,7 +3,7 @@
 // against the same questions asked of the file through the bare SQLite C API: the export against
 // stepping the table and writing the same CSV, the check against the plain queries for values of
 // the wrong type, numbers held twice and records pointing nowhere. Prints both ratios (held to 2 at
-// most) and the peak memory of each command.
+// most) and the peak memory of each command (its own, not the register's pages it maps).
 
 #include "RatioReporter.h"
 #include "data/TableObject.h"
@@ -19,8 +19,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 using namespace orvalis;
 
@@ -58,23 +62,34 @@ Register& theBenchRegister() {
     return reg;
 }
 
-// The peak resident memory since the last reset, in MiB (Linux: VmHWM, reset through
-// clear_refs).
-void resetPeakMemory() {
-    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", f);
-        std::fclose(f);
-    }
+// The process's own resident memory in KiB, the register's pages that SQLite maps left out.
+long anonymousKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "RssAnon: %ld", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
 }
 
-double peakMemoryMiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
-    return 0;
+// The most of that memory while `run` runs, in MiB, looked at every few milliseconds.
+template <class F> double peakMemoryMiB(F&& run) {
+    std::atomic<bool> done{false};
+    std::atomic<long> peak{anonymousKiB()};
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), anonymousKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    run();
+    done = true;
+    sampler.join();
+    return double(std::max(peak.load(), anonymousKiB())) / 1024.0;
 }
 
 struct Peaks {
@@ -96,21 +111,21 @@ int admin(const QStringList& arguments) {
 
 void exportTasks(benchmark::State& bench) {
     theBenchRegister();
-    resetPeakMemory();
-    for (auto _ : bench)
-        if (admin({QStringLiteral("export"), QStringLiteral("Tasks")}) != 0)
-            bench.SkipWithError("export failed");
-    peaks.exportMiB = peakMemoryMiB();
+    peaks.exportMiB = peakMemoryMiB([&] {
+        for (auto _ : bench)
+            if (admin({QStringLiteral("export"), QStringLiteral("Tasks")}) != 0)
+                bench.SkipWithError("export failed");
+    });
     bench.counters["peak_MiB"] = peaks.exportMiB;
 }
 
 void checkRegister(benchmark::State& bench) {
     theBenchRegister();
-    resetPeakMemory();
-    for (auto _ : bench)
-        if (admin({QStringLiteral("check")}) != 0)
-            bench.SkipWithError("check found problems in a sound register");
-    peaks.checkMiB = peakMemoryMiB();
+    peaks.checkMiB = peakMemoryMiB([&] {
+        for (auto _ : bench)
+            if (admin({QStringLiteral("check")}) != 0)
+                bench.SkipWithError("check found problems in a sound register");
+    });
     bench.counters["peak_MiB"] = peaks.checkMiB;
 }
 

@@ -75,11 +75,12 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
-    QByteArray olderTwin;          // a uniqueInStore key's separate unique index of older registers
-    QByteArray condition;          // "NOT (... all empty)", or empty when all are kept
-    std::vector<QByteArray> terms; // each component as compared: "TITLE" COLLATE CASEFOLD
-    std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
-    std::vector<sqlite3_stmt*> many;  // the same reads of several records (seekMany)
+    QByteArray olderTwin;              // a uniqueInStore key's separate unique index of older registers
+    QByteArray condition;              // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms;     // each component as compared: "TITLE" COLLATE CASEFOLD
+    std::vector<sqlite3_stmt*> stmts;  // prepared on first use, see slotOf()
+    std::vector<sqlite3_stmt*> many;   // the same reads of several records (seekMany)
+    std::vector<sqlite3_stmt*> beyond; // seekMany past a record: the records beyond its value
 };
 
 struct SqliteBackend::TableSql {
@@ -366,6 +367,8 @@ void SqliteBackend::close() {
                 sqlite3_finalize(stmt);
             for (sqlite3_stmt* stmt : key.many)
                 sqlite3_finalize(stmt);
+            for (sqlite3_stmt* stmt : key.beyond)
+                sqlite3_finalize(stmt);
         }
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
@@ -533,6 +536,7 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
             key.condition = "NOT (" + empties + ')';
         key.stmts.assign(std::size_t(kFixedSlots + 2 * k.components.size()), nullptr);
         key.many.assign(key.stmts.size(), nullptr);
+        key.beyond.assign(key.stmts.size(), nullptr);
         table->keys.push_back(std::move(key));
     }
 
@@ -625,6 +629,10 @@ Status SqliteBackend::rebuildKeys(int handle) {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
+        for (sqlite3_stmt*& stmt : key.beyond) {
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+        }
     }
     const QByteArray reindex = "REINDEX " + table.name;
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
@@ -702,7 +710,7 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
 }
 
 QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int components,
-                                    const QByteArray& limit) const {
+                                    const QByteArray& limit, int part) const {
     const TableSql& table = *tables_.at(std::size_t(handle));
     const KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -754,6 +762,10 @@ QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int comp
                                                  : " <= ?";
     same += QByteArray(" AND rowid") + rowOp + QByteArray::number(n + 1);
     const char* beyond = backwards ? "<" : ">";
+    if (part == 1)
+        return select(same, backwards ? "rowid DESC" : "rowid");
+    if (part == 2)
+        return select(compare(n, beyond), order);
     return "SELECT * FROM (" + select(same, backwards ? "rowid DESC" : "rowid") +
            ") UNION ALL SELECT * FROM (" + select(compare(n, beyond), order) + ") LIMIT " + limit;
 }
@@ -856,22 +868,37 @@ Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek 
     const int n = int(key.terms.size());
     if (how == Seek::FromValues || how == Seek::UpToValues)
         components = std::clamp(components, 1, n);
+    // Past a record, the records that tie with it and those beyond its value are two plain
+    // reads of the key rather than one compound read that hands every record on once more.
+    const bool past = how == Seek::After || how == Seek::AtOrAfter || how == Seek::Before ||
+                      how == Seek::AtOrBefore;
+    const std::size_t at = std::size_t(slotOf(how, components, n));
     Error error;
-    sqlite3_stmt*& slot = key.many[std::size_t(slotOf(how, components, n))];
-    if (!slot && !statement(slot, seekQuery(handle, keyIndex, how, components, "?99"), &error))
+    sqlite3_stmt*& slot = key.many[at];
+    if (!slot &&
+        !statement(slot, seekQuery(handle, keyIndex, how, components, "?99", past ? 1 : 0), &error))
         return error;
-    StatementUse use{slot};
-    bindSeek(slot, table, key, how, keyValues, components, row);
-    sqlite3_bind_int(slot, 99, std::max(count, 1));
+    sqlite3_stmt*& beyond = key.beyond[at];
+    if (past && !beyond &&
+        !statement(beyond, seekQuery(handle, keyIndex, how, components, "?99", 2), &error))
+        return error;
+    count = std::max(count, 1);
     std::vector<Row> rows;
-    rows.reserve(std::size_t(std::max(count, 1)));
-    for (;;) {
-        Result<Row> found = stepRow(slot, table);
-        if (found.is(ErrorKind::EndOfFile))
+    rows.reserve(std::size_t(count));
+    for (sqlite3_stmt* stmt : {slot, past ? beyond : nullptr}) {
+        if (!stmt || int(rows.size()) >= count)
             break;
-        if (!found)
-            return found.error();
-        rows.push_back(std::move(found.value()));
+        StatementUse use{stmt};
+        bindSeek(stmt, table, key, how, keyValues, components, row);
+        sqlite3_bind_int(stmt, 99, count - int(rows.size()));
+        for (;;) {
+            Result<Row> found = stepRow(stmt, table);
+            if (found.is(ErrorKind::EndOfFile))
+                break;
+            if (!found)
+                return found.error();
+            rows.push_back(std::move(found.value()));
+        }
     }
     if (rows.empty())
         return Error{ErrorKind::EndOfFile, {}};
@@ -1260,19 +1287,22 @@ Status SqliteBackend::scan(int handle, const RowVisitor& visit) {
                    [&](sqlite3_stmt*, const Row& row) { return visit(row); });
 }
 
-// Only the records that may be unsound are read: numbers of another type or beyond their
-// field's range, texts that are no texts or hold anything but printable ASCII (which may be
-// UTF-8 that is not valid; stepRow tells), and records whose every key's components are empty.
+// The numbers are judged by the query (another type, beyond the field's range) together with
+// whether every key leaves the record out; the texts are looked at here, as their bytes, since
+// SQLite cannot tell text that is not UTF-8. Only the records found so are read whole.
 Status SqliteBackend::scanUnsound(int handle, const RowVisitor& visit) {
+    if (!db_)
+        return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
     TableSql& table = *tables_.at(std::size_t(handle));
     QByteArray odd;
+    QByteArray texts;
     auto either = [&](const QByteArray& term) {
         odd += (odd.isEmpty() ? "(" : " OR (") + term + ')';
     };
     for (const FieldDef& field : table.def.fields) {
         const QByteArray column = quoted(field.name);
         if (field.isText())
-            either("typeof(" + column + ") IN ('null', 'blob') OR " + column + " GLOB '*[^ -~]*'");
+            texts += ", " + column;
         else
             either("NOT (" + readableNumber(column, field) + ')');
     }
@@ -1284,9 +1314,42 @@ Status SqliteBackend::scanUnsound(int handle, const RowVisitor& visit) {
     }
     if (keyless)
         either(none.isEmpty() ? QByteArray("1") : none);
-    return eachRow("SELECT " + table.columns + " FROM " + table.name + " WHERE " + odd +
-                       " ORDER BY rowid",
-                   table, [&](sqlite3_stmt*, const Row& row) { return visit(row); });
+    if (odd.isEmpty())
+        odd = "0";
+    const QByteArray sql =
+        "SELECT rowid, " + odd + texts + " FROM " + table.name + " ORDER BY rowid";
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        const Error failed = errorOf(rc);
+        sqlite3_finalize(stmt);
+        return failed;
+    }
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
+    const int columns = sqlite3_column_count(stmt);
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        bool unsound = sqlite3_column_int(stmt, 1) != 0;
+        for (int c = 2; c < columns && !unsound; ++c) {
+            const int type = sqlite3_column_type(stmt, c);
+            if (type == SQLITE_NULL || type == SQLITE_BLOB)
+                unsound = true;
+            else if (type == SQLITE_TEXT)
+                unsound =
+                    !QUtf8StringView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                     sqlite3_column_bytes(stmt, c))
+                         .isValidUtf8();
+        }
+        if (!unsound)
+            continue;
+        Result<Row> found = read(handle, sqlite3_column_int64(stmt, 0));
+        if (!found)
+            return found.status();
+        if (!visit(found.value()))
+            return {};
+    }
+    if (rc != SQLITE_DONE)
+        return errorOf(rc);
+    return {};
 }
 
 // Each reference is looked up in its parent's key on that number, so the read costs one probe
@@ -1348,24 +1411,44 @@ Result<std::vector<std::vector<qint64>>> SqliteBackend::repeatedKeyValues(int ha
                                  : readableNumber(column, field));
         terms += (i ? ", " : "") + key.terms[i];
     }
-    const QByteArray sql = "SELECT group_concat(rowid) FROM " + table.name +
-                           (where.isEmpty() ? QByteArray() : " WHERE " + where) + " GROUP BY " +
-                           terms + " HAVING count(*) > 1";
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr);
-    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
-        if ((rc = sqlite3_step(stmt)) != SQLITE_ROW)
+    // First the groups, each by its first record; then, for the few there are, their records.
+    const QByteArray kept = where.isEmpty() ? QByteArray() : " WHERE " + where;
+    const QByteArray firstSql = "SELECT min(rowid) FROM " + table.name + kept + " GROUP BY " +
+                                terms + " HAVING count(*) > 1";
+    QByteArray same = where;
+    for (std::size_t i = 0; i < key.terms.size(); ++i) {
+        const QByteArray column =
+            quoted(table.def.fields.at(std::size_t(key.def.components[i])).name);
+        same += (same.isEmpty() ? "" : " AND ") + key.terms[i] + " = (SELECT " + column + " FROM " +
+                table.name + " WHERE rowid = ?1)";
+    }
+    const QByteArray rowsSql =
+        "SELECT rowid FROM " + table.name + " WHERE " + same + " ORDER BY rowid";
+    sqlite3_stmt* firsts = nullptr;
+    sqlite3_stmt* members = nullptr;
+    int rc = sqlite3_prepare_v2(db_, firstSql.constData(), int(firstSql.size()), &firsts, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(db_, rowsSql.constData(), int(rowsSql.size()), &members, nullptr);
+    while (rc == SQLITE_OK) {
+        if (const int step = sqlite3_step(firsts); step != SQLITE_ROW) {
+            rc = step;
             break;
+        }
+        sqlite3_bind_int64(members, 1, sqlite3_column_int64(firsts, 0));
         std::vector<qint64> rows;
-        const QByteArray list(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                              sqlite3_column_bytes(stmt, 0));
-        for (const QByteArray& number : list.split(','))
-            rows.push_back(number.toLongLong());
-        std::sort(rows.begin(), rows.end());
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(members)) == SQLITE_ROW)
+            rows.push_back(sqlite3_column_int64(members, 0));
+        sqlite3_reset(members);
+        if (step != SQLITE_DONE) {
+            rc = step;
+            break;
+        }
         groups.push_back(std::move(rows));
     }
     const Error failed = errorOf(rc);
-    sqlite3_finalize(stmt);
+    sqlite3_finalize(firsts);
+    sqlite3_finalize(members);
     if (rc != SQLITE_DONE)
         return failed;
     return groups;

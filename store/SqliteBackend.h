@@ -86,8 +86,10 @@ private:
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
     Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
-    QByteArray seekQuery(int table, int key, Seek how, int components,
-                         const QByteArray& limit) const;
+    // The read of seekSql with another limit; for the reads past a record, `part` 1 gives only
+    // the records that tie with it on the key, 2 only those beyond its key value (0 both).
+    QByteArray seekQuery(int table, int key, Seek how, int components, const QByteArray& limit,
+                         int part = 0) const;
     void bindSeek(sqlite3_stmt* stmt, TableSql& table, const KeySql& key, Seek how,
                   const Values& keyValues, int components, qint64 row);
     template <class F> Status eachRow(const QByteArray& sql, TableSql& table, F&& visit);

@@ -781,8 +781,9 @@ private slots:
             "LEVEL = 3 WHERE rowid = 6;"
             "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES ('seven', 'Eve', 1);"           // 7
             "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES (8, CAST(X'62FF' AS TEXT), 1);" // 8
-            "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES (0, '', 1);"                   // 9: no key
-            "INSERT INTO PEOPLE (ID, NAME, LEVEL, AMOUNT) VALUES (10, 'Fay', 7.5, 4);"; // 10
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES (0, '', 1);"                  // 9: no key
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL, AMOUNT) VALUES (10, 'Fay', 7.5, 4);" // 10
+            "INSERT INTO PEOPLE (ID, NAME, LEVEL) VALUES (5, 'Gus', 1);"; // 11: ID 5 again
         QCOMPARE(sqlite3_exec(db, planted, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
 
@@ -795,7 +796,8 @@ private slots:
         QCOMPARE(bySql.orphans, (QList<qint64>{3, 10})); // mentor 9; a fraction names none
         QCOMPARE(bySql.missing, (QList<qint64>{1, 1}));
         const QList<qint64> end{-1};
-        QCOMPARE(bySql.repeated, (QList<QList<qint64>>{{1, 6}, end, {1, 2}, end, {1, 2}, end}));
+        QCOMPARE(bySql.repeated,
+                 (QList<QList<qint64>>{{1, 6}, {5, 11}, end, {1, 2}, end, {1, 2}, end}));
         QCOMPARE(byRecord.unsound, bySql.unsound);
         QCOMPARE(byRecord.orphans, bySql.orphans);
         QCOMPARE(byRecord.missing, bySql.missing);
