@@ -1,8 +1,9 @@
 // The level pass on one project of 10,000 tasks on levels 1 to 50, against a bare SQLite program
-// that reads the same tasks in the same order and writes the same new dates one row at a time,
-// each write its own transaction as the pass makes it. Prints the ratio (held to 1.5 at most),
-// then times a synthetic seed of 10,000 projects x 10 tasks x 3 assignments through
-// orvalis-admin.
+// that reads the same tasks in the same order and writes the same new dates one row at a time:
+// once with each write its own transaction, as the pass makes it when nobody wraps it (the disk
+// sets the pace), and once with the whole pass in one transaction, as the task form runs it (the
+// processor sets the pace). Prints both ratios (held to 1.5 at most), then times a synthetic seed
+// of 10,000 projects x 10 tasks x 3 assignments through orvalis-admin.
 
 #include "RatioReporter.h"
 #include "data/RelationObject.h"
@@ -117,7 +118,9 @@ public:
         sqlite3_close(db_);
     }
 
-    int run(qint32 start) {
+    int run(qint32 start, bool oneTransaction) {
+        if (oneTransaction)
+            sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         struct Task {
             qint64 row;
             int level;
@@ -143,6 +146,8 @@ public:
                 std::abort();
             sqlite3_reset(write_);
         }
+        if (oneTransaction && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::abort();
         return int(tasks.size());
     }
 
@@ -161,39 +166,58 @@ private:
 struct PassTimes {
     double pass = 0;
     double bare = 0;
-} passTimes;
+};
+PassTimes passTimes[2]; // by oneTransaction
 
-void levelPasses(benchmark::State& bench) {
+LevelPassCount passInOne(Context& ctx, qint32 start) {
+    store::Transaction tx(theRegister());
+    const LevelPassCount count = ProcessLevels(ctx, start);
+    if (!tx.ok() || !tx.commit())
+        std::abort();
+    return count;
+}
+
+void levelPasses(benchmark::State& bench, bool oneTransaction) {
     Registers& r = registers();
     BarePass bare(r.forBare());
     setRegisterLocation(r.forPass());
     Context ctx;
     ctx.PRO.PROJECTID = kProject;
+    // The tasks open in the caller, as the task form has them, so that the register stays open
+    // between passes and a transaction can be begun on it.
+    if (!table::Tasks.open(ctx))
+        std::abort();
     std::int64_t run = 0;
     // Both copies dated once, so that every timed pass finds the tasks in the same order.
-    ProcessLevels(ctx, startOfRun(run));
-    bare.run(startOfRun(run++));
+    if (oneTransaction)
+        passInOne(ctx, startOfRun(run));
+    else
+        ProcessLevels(ctx, startOfRun(run));
+    bare.run(startOfRun(run++), oneTransaction);
     using Clock = std::chrono::steady_clock;
     Clock::duration pass{}, barely{};
     for (auto _ : bench) {
         const qint32 start = startOfRun(run++);
         const auto t0 = Clock::now();
-        const LevelPassCount count = ProcessLevels(ctx, start);
+        const LevelPassCount count =
+            oneTransaction ? passInOne(ctx, start) : ProcessLevels(ctx, start);
         const auto t1 = Clock::now();
-        const int read = bare.run(start);
+        const int read = bare.run(start, oneTransaction);
         const auto t2 = Clock::now();
         pass += t1 - t0;
         barely += t2 - t1;
         if (count.visited != kTasks || count.changed != kTasks || read != kTasks)
             bench.SkipWithError("a pass did not write every task once");
     }
+    table::Tasks.close(ctx);
     setRegisterLocation(QString());
     const double n = double(bench.iterations());
-    passTimes.pass = std::chrono::duration<double>(pass).count() / n;
-    passTimes.bare = std::chrono::duration<double>(barely).count() / n;
-    bench.counters["pass_s"] = passTimes.pass;
-    bench.counters["bare_s"] = passTimes.bare;
-    bench.counters["ratio"] = passTimes.pass / passTimes.bare;
+    PassTimes& times = passTimes[oneTransaction];
+    times.pass = std::chrono::duration<double>(pass).count() / n;
+    times.bare = std::chrono::duration<double>(barely).count() / n;
+    bench.counters["pass_s"] = times.pass;
+    bench.counters["bare_s"] = times.bare;
+    bench.counters["ratio"] = times.pass / times.bare;
 }
 
 // orvalis-admin seed into a new register, as a user would run it.
@@ -225,8 +249,11 @@ void seed(benchmark::State& bench) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::RegisterBenchmark("LevelPass/store+bare", levelPasses)
+    benchmark::RegisterBenchmark("LevelPass/store+bare", levelPasses, false)
         ->Iterations(4)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("LevelPass/one transaction/store+bare", levelPasses, true)
+        ->Iterations(20)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Seed/10000x10x3", seed)
         ->Iterations(1)
@@ -235,10 +262,13 @@ int main(int argc, char** argv) {
     bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    if (passTimes.bare > 0)
-        std::printf(
-            "\nLevel pass of %d tasks: %.3f s, bare SQLite %.3f s, ratio %.2f (limit 1.5)\n",
-            kTasks, passTimes.pass, passTimes.bare, passTimes.pass / passTimes.bare);
+    const char* const kinds[] = {"each write committed", "in one transaction"};
+    for (bool one : {false, true})
+        if (const PassTimes& t = passTimes[one]; t.bare > 0)
+            std::printf("\nLevel pass of %d tasks, %s: %.3f s, bare SQLite %.3f s, ratio %.2f "
+                        "(limit 1.5)",
+                        kTasks, kinds[one], t.pass, t.bare, t.pass / t.bare);
+    std::printf("\n");
     if (const double ms = reporter.of("Seed/"); ms > 0)
         std::printf("Seed of 10,000 projects x 10 tasks x 3 assignments: %.1f s\n", ms / 1000.0);
     return 0;

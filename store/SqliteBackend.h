@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -73,7 +74,8 @@ public:
     Result<std::vector<Reservation>> abandonedReservations() override;
 
     // The SQL that reads key `key` of `table` in the given way (for checking query plans).
-    QByteArray seekSql(int table, int key, Seek how, int components) const;
+    // `limit` > 1 reads that many records on from the same place, in order.
+    QByteArray seekSql(int table, int key, Seek how, int components, int limit = 1) const;
 
 private:
     struct KeySql;
@@ -99,6 +101,22 @@ private:
     bool isUniqueIndex(const QString& table, const QString& index);
     bool holdsRepeatedValue(const TableSql& table, const KeySql& key);
     template <class F> Status writing(F&& write);
+    std::optional<Row> readAhead(int table, int key, Seek how, const Values& keyValues, qint64 row);
+
+    // Records read on past the one a step through an order asked for, handed out by the steps
+    // that follow as long as the register cannot have changed: while this connection holds the
+    // write lock or a run of reads' snapshot, and has written nothing since.
+    struct ReadAhead {
+        int table = -1;
+        int key = -1;
+        Seek how = Seek::First;
+        std::vector<Row> rows; // rows[next] follows the record handed out last
+        std::size_t next = 0;
+        Values lastKey; // that record's key values and row
+        qint64 lastRow = 0;
+    };
+    ReadAhead ahead_;
+    void forgetReadAhead() { ahead_.rows.clear(); }
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;

@@ -27,8 +27,13 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             QString position;
             qint16 level;
             qint16 duration;
+            store::Snapshot read; // the task as the walk read it, when that read stays current
         };
         std::vector<Visit> chain;
+        // Inside the caller's transaction the register's write lock is held from before the
+        // walk, so no other station can change a task between the walk and its write: the task
+        // as the walk read it is the task as stored, and need not be read a second time.
+        const bool readStaysCurrent = theRegister().transactionDepth() > 0;
 
         // The walk takes the project's tasks level by level, each level by start date.
         static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID, TasksField::LEVEL,
@@ -40,7 +45,8 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             if (ALT.PROJECTID != PRO.PROJECTID)
                 break;
             if (ALT.LEVEL != 0)
-                chain.push_back({table::ALT.position(ctx), ALT.LEVEL, ALT.DURATION});
+                chain.push_back({table::ALT.position(ctx), ALT.LEVEL, ALT.DURATION,
+                                 readStaysCurrent ? table::ALT.save(ctx) : store::Snapshot{}});
         }
 
         qint32 currentStart = startDate;
@@ -56,10 +62,14 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
                 latestCompletion = completion;
             ++count.visited;
 
-            // Read again by its position, so the write is checked against the task as it is
-            // stored now; ALT's relations carry no update rule, so its change is the store's
-            // write alone.
-            store::Status saved = table::ALT.fetchAt(ctx, task.position);
+            // Read again by its position (unless the walk's read is still current), so the
+            // write is checked against the task as it is stored now; ALT's relations carry no
+            // update rule, so its change is the store's write alone.
+            store::Status saved;
+            if (readStaysCurrent)
+                table::ALT.restore(ctx, task.read);
+            else
+                saved = table::ALT.fetchAt(ctx, task.position);
             bool differs = false;
             if (saved) {
                 differs = ALT.STARTDATE != start || ALT.COMPLETIONDATE != completion;

@@ -24,8 +24,9 @@ store::Status seedSample(Context& ctx);
 
 // A large register for measurements: `employees` employees, then `projects` projects of
 // `tasksPerProject` tasks each on levels 1 to 5 (dated as the level pass dates them), each task
-// with `assignmentsPerTask` different employees. Written through the relation objects in
-// transactions of a few thousand records; the numbers continue after those already there.
+// with `assignmentsPerTask` different employees. Written through the relation objects in number
+// order, in transactions of up to 200,000 records, with the keys that allow repeated values built
+// once at the end; the numbers continue after those already there.
 struct SyntheticSize {
     int projects = 0;
     int tasksPerProject = 0;

@@ -340,6 +340,55 @@ private slots:
         QCOMPARE(keys(), every);
     }
 
+    // Inside a transaction an order is read a page at a time; a walk still meets every record
+    // once in order, both ways, and sees what the transaction writes along the way.
+    void walkInsideATransaction_data() {
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("writeOnTheWay");
+        QTest::newRow("forward") << true << false;
+        QTest::newRow("backward") << false << false;
+        QTest::newRow("forward, writing") << true << true;
+        QTest::newRow("backward, writing") << false << true;
+    }
+    void walkInsideATransaction() {
+        QFETCH(bool, forward);
+        QFETCH(bool, writeOnTheWay);
+        Fixture f;
+        QStringList expected;
+        for (int i = 0; i < 100; ++i) {
+            const QString name = QStringLiteral("n%1").arg(i, 3, 10, QChar(u'0'));
+            f.add(name, i % 2 ? QStringLiteral("x") : QString());
+            expected << name;
+        }
+        Transaction tx(f.db);
+        QVERIFY(tx.ok());
+        f.people.setOrder(f.state, ByName);
+        QStringList met;
+        while (forward ? f.people.next(f.state) : f.people.previous(f.state)) {
+            met << f.name();
+            if (writeOnTheWay && met.size() == 40) {
+                // Just ahead of the walk a record is renamed behind it and another appears.
+                const Snapshot here = f.people.save(f.state);
+                f.people.clear(f.state);
+                f.buffer.setValue(NAME, QStringLiteral("n050"));
+                QVERIFY(f.people.fetch(f.state, ByName).ok());
+                f.buffer.setValue(NAME, QString::fromLatin1(forward ? "a" : "z"));
+                QVERIFY(f.people.update(f.state).ok());
+                f.add(QStringLiteral("n0455"));
+                f.people.restore(f.state, here);
+            }
+        }
+        if (writeOnTheWay) {
+            expected.removeOne("n050");
+            expected << "n0455";
+            std::sort(expected.begin(), expected.end());
+        }
+        if (!forward)
+            std::reverse(expected.begin(), expected.end());
+        QCOMPARE(met, expected);
+        QVERIFY(tx.commit().ok());
+    }
+
     void emptyEntriesLeftOut() {
         Fixture f;
         f.add("", "", 0);
