@@ -1,7 +1,7 @@
-#include "data/ErrorReporter.h"
 #include "data/KeyWalker.h"
 #include "data/TableObject.h"
 #include "store/SqliteBackend.h"
+#include "support/TemporaryRegister.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,23 +88,17 @@ void fillTasks(Context& ctx, int size) {
 
 // A register of its own (a small one per test, or a shared large one) behind the counting
 // backend, with Tasks open in the fixture's Context.
-struct Fixture {
-    QTemporaryDir dir;
-    Context ctx;
-    CountingBackend* backend = nullptr;
+struct Fixture : test::TemporaryRegister {
+    CountingBackend* backend;
 
-    explicit Fixture(const QString& location = {}) {
-        auto counting = std::make_unique<CountingBackend>();
-        backend = counting.get();
-        theRegister().setBackend(std::move(counting));
-        setRegisterLocation(location.isEmpty() ? dir.filePath("orvalis.db") : location);
+    explicit Fixture(const QString& location = {}) : Fixture(new CountingBackend, location) {}
+    Fixture(CountingBackend* counting, const QString& location)
+        : TemporaryRegister({.openTables = false,
+                             .location = location,
+                             .backend = std::unique_ptr<store::Backend>(counting)}),
+          backend(counting) {
         if (!table::Tasks.open(ctx))
             qFatal("cannot open the tasks");
-    }
-    ~Fixture() {
-        table::Tasks.close(ctx);
-        theRegister().setBackend(nullptr);
-        setRegisterLocation(QString());
     }
 
     QString positionOf(int n) {
