@@ -100,6 +100,8 @@ struct Fixture : test::TemporaryRegister {
         if (!table::Tasks.open(ctx))
             qFatal("cannot open the tasks");
     }
+    // A fatal record-layer message would have ended the program: it fails the test.
+    ~Fixture() { QVERIFY2(fatal.isEmpty(), "fatal message"); }
 
     QString positionOf(int n) {
         Context c;
