@@ -4,12 +4,11 @@
 
 #include "ShellFixture.h"
 #include "support/RegisterRows.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include "app/Procedures.h"
 #include "components/BrowseList.h"
 #include "components/DatePicker.h"
-#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "projects/BrowseProject.h"
 #include "projects/UpdateProject.h"
@@ -55,7 +54,8 @@ class TestWindowKeys : public QObject {
     Q_OBJECT
 private:
     test::PrivateHome home_;
-    std::unique_ptr<test::ScriptedMessages> messages_;
+    std::unique_ptr<test::TemporaryRegister> register_;
+    test::ScriptedMessages* messages_ = nullptr;
     std::unique_ptr<Context> ctx_;
     std::unique_ptr<Caller> caller_;
     int outcome_ = 0;
@@ -109,16 +109,15 @@ private:
 private slots:
     void initTestCase() {
         QVERIFY(home_.isValid());
-        setRegisterLocation(home_.path() + "/register.db");
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
         registerProcedures();
     }
 
     void init() {
-        static int n = 0;
-        home_.forget();
-        setRegisterLocation(home_.path() + QString("/register%1.db").arg(++n));
-        messages_ = std::make_unique<test::ScriptedMessages>();
+        // A register of its own for each test, window positions (project.INI) beside it.
+        register_.reset(); // the one a failed test left behind lets go first
+        register_ = std::make_unique<test::TemporaryRegister>(
+            test::TemporaryRegister::Options{.openTables = false});
+        messages_ = &register_->messages;
         test::addRow(TableId::Status, {QStringLiteral("Open")});
         test::addRow(TableId::Status, {QStringLiteral("Closed")});
         test::addRow(TableId::Employee, {qint64(7)});
@@ -138,7 +137,10 @@ private slots:
         table::Project.close(*ctx_);
         caller_.reset();
         ctx_.reset();
-        messages_.reset();
+        messages_ = nullptr;
+        const bool noFatal = register_->fatal.isEmpty();
+        register_.reset();
+        QVERIFY2(noFatal, "fatal message");
     }
 
     // Enter presses the default button, Esc cancels or closes, Tab moves on, Ctrl+Tab and its

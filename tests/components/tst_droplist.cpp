@@ -1,11 +1,10 @@
 #include "components/DropList.h"
 #include "components/WindowProcedure.h"
-#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "support/RegisterRows.h"
+#include "support/TemporaryRegister.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvalis;
@@ -24,7 +23,7 @@ public:
 class TestDropList : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
+    std::unique_ptr<test::TemporaryRegister> register_;
     Context ctx_;
 
     static QStringList items(const DropList& list) {
@@ -36,13 +35,18 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        setRegisterLocation(dir_.filePath("register.db"));
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
+        register_ = std::make_unique<test::TemporaryRegister>(
+            test::TemporaryRegister::Options{.openTables = false});
         for (const char* status : {"Open", "Closed", "Active"})
             test::addRow(TableId::Status, {QString(status)});
         test::addRow(TableId::Employee, {qint64(1), qint64(0), "Ann", "", "Zeller"});
         test::addRow(TableId::Employee, {qint64(2), qint64(0), "Bob", "", "Adams"});
+    }
+
+    void cleanup() {
+        const bool noFatal = register_->fatal.isEmpty();
+        register_->fatal.clear();
+        QVERIFY2(noFatal, "fatal message");
     }
 
     // The status list in its key's order shows the project's status; a status that no record

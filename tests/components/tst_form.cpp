@@ -1,15 +1,13 @@
 #include "components/Form.h"
-#include "data/ErrorReporter.h"
 #include "data/RelationObject.h"
 #include "runtime/window/WindowEngine.h"
 #include "support/RegisterRows.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -63,8 +61,8 @@ public:
 class TestForm : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<test::ScriptedMessages> messages_;
+    std::unique_ptr<test::TemporaryRegister> register_;
+    test::ScriptedMessages* messages_ = nullptr;
     std::unique_ptr<Context> ctx_;
     std::unique_ptr<Caller> caller_;
     int outcome_ = 0;
@@ -113,16 +111,11 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
-    }
-
     void init() {
-        static int n = 0;
-        setRegisterLocation(dir_.filePath(QString("register%1.db").arg(++n)));
-        messages_ = std::make_unique<test::ScriptedMessages>();
+        register_.reset(); // the one a failed test left behind lets go first
+        register_ = std::make_unique<test::TemporaryRegister>(
+            test::TemporaryRegister::Options{.openTables = false});
+        messages_ = &register_->messages;
         ctx_ = std::make_unique<Context>();
         caller_ = std::make_unique<Caller>(*ctx_);
         test::addRow(TableId::Status, {QStringLiteral("Open")});
@@ -140,7 +133,10 @@ private slots:
         table::Project.close(ctx());
         caller_.reset();
         ctx_.reset();
-        messages_.reset();
+        messages_ = nullptr;
+        const bool noFatal = register_->fatal.isEmpty();
+        register_.reset();
+        QVERIFY2(noFatal, "fatal message");
     }
 
     // OK accepts every field again in control order; the first that fails keeps the form

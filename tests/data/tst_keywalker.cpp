@@ -1,9 +1,8 @@
-#include "data/ErrorReporter.h"
 #include "data/KeyWalker.h"
 #include "data/TableObject.h"
 #include "store/PostgresBackend.h"
 #include "store/SqliteBackend.h"
-#include "support/RegisterPlace.h"
+#include "support/TemporaryRegister.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,24 +92,20 @@ void fillTasks(Context& ctx, int size) {
 
 // A register of its own (a small one per test, or a shared large one) behind the counting
 // backend, with Tasks open in the fixture's Context.
-struct Fixture {
-    test::RegisterPlace place;
-    Context ctx;
-    CountingBackend* backend = nullptr;
+struct Fixture : test::TemporaryRegister {
+    CountingBackend* backend;
 
-    explicit Fixture(const QString& location = {}) {
-        auto counting = std::make_unique<CountingBackend>();
-        backend = counting.get();
-        theRegister().setBackend(std::move(counting));
-        setRegisterLocation(location.isEmpty() ? place.location() : location);
+    explicit Fixture(const QString& location = {}) : Fixture(new CountingBackend, location) {}
+    Fixture(CountingBackend* counting, const QString& location)
+        : TemporaryRegister({.openTables = false,
+                             .location = location,
+                             .backend = std::unique_ptr<store::Backend>(counting)}),
+          backend(counting) {
         if (!table::Tasks.open(ctx))
             qFatal("cannot open the tasks");
     }
-    ~Fixture() {
-        table::Tasks.close(ctx);
-        theRegister().setBackend(nullptr);
-        setRegisterLocation(QString());
-    }
+    // A fatal record-layer message would have ended the program: it fails the test.
+    ~Fixture() { QVERIFY2(fatal.isEmpty(), "fatal message"); }
 
     QString positionOf(int n) {
         Context c;

@@ -2,37 +2,23 @@
 
 #include "components/BrowseList.h"
 #include "components/WindowProcedure.h"
-#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "runtime/window/WindowEngine.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace orvalis::test {
 
-// A register of its own in a temporary directory (window positions go there too), scripted
-// message boxes, and fatal messages recorded instead of ending the test.
-struct RegisterFixture {
-    QTemporaryDir dir;
-    ScriptedMessages messages;
-    QList<RecordMessage> fatal;
-
-    explicit RegisterFixture(const QString& location = {}) {
-        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
-        setRegisterLocation(location.isEmpty() ? dir.filePath(QStringLiteral("orvalis.db"))
-                                               : location);
-        ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
-    }
-    ~RegisterFixture() {
-        ErrorReporter::instance().setFatalHandler({});
-        setRegisterLocation(QString());
-    }
+// The register of a browse test: the tables stay closed, each window opening its own on a
+// Context of its own; `location` names a register built once for several tests.
+struct RegisterFixture : TemporaryRegister {
+    explicit RegisterFixture(const QString& location = {})
+        : TemporaryRegister({.openTables = false, .location = location}) {}
 };
 
 // A window procedure that only calls others: the caller side of a request.

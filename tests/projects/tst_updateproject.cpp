@@ -7,13 +7,12 @@
 #include "components/DropList.h"
 #include "components/PictureSpinBox.h"
 #include "components/ProcedureCatalog.h"
-#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "runtime/DayNumber.h"
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 
@@ -55,8 +53,8 @@ template <class W> W* control(WindowProcedure* p, const char* useLabel) {
 class TestUpdateProject : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<test::ScriptedMessages> messages_;
+    std::unique_ptr<test::TemporaryRegister> register_;
+    test::ScriptedMessages* messages_ = nullptr;
     std::unique_ptr<Context> ctx_;
     std::unique_ptr<Caller> caller_;
     int outcome_ = 0;
@@ -116,9 +114,6 @@ private:
 
 private slots:
     void initTestCase() {
-        QVERIFY(dir_.isValid());
-        qputenv("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8());
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
         ProcedureCatalog::instance().add(
             kDatePickerName, [](Context& ctx) { return std::make_unique<StandInPicker>(ctx); });
     }
@@ -127,9 +122,10 @@ private slots:
     // one dated task, whose place in the date order follows 2's; 4 whose earliest task has no
     // start date.
     void init() {
-        static int n = 0;
-        setRegisterLocation(dir_.filePath(QString("register%1.db").arg(++n)));
-        messages_ = std::make_unique<test::ScriptedMessages>();
+        register_.reset(); // the one a failed test left behind lets go first
+        register_ = std::make_unique<test::TemporaryRegister>(
+            test::TemporaryRegister::Options{.openTables = false});
+        messages_ = &register_->messages;
         ctx_ = std::make_unique<Context>();
         caller_ = std::make_unique<Caller>(*ctx_);
         test::addRow(TableId::Status, {QString("Open")});
@@ -159,7 +155,10 @@ private slots:
         table::Project.close(ctx());
         caller_.reset();
         ctx_.reset();
-        messages_.reset();
+        messages_ = nullptr;
+        const bool noFatal = register_->fatal.isEmpty();
+        register_.reset();
+        QVERIFY2(noFatal, "fatal message");
     }
 
     // A changed project takes its dates from its own tasks when its earliest task is dated;

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "reporting/ReportReading.h"
 #include "support/RegisterRows.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 
 #include <QPdfWriter>
 #include <QProcess>
@@ -13,21 +12,10 @@
 
 namespace orvalis::test {
 
-// A register of its own with rows stored straight into it, and reports rendered to PDF and read
-// back as text, page by page.
-struct ReportFixture {
-    QTemporaryDir dir;
-    ScriptedMessages messages;
-    Context ctx;
-
-    ReportFixture() {
-        setRegisterLocation(dir.filePath(QStringLiteral("orvalis.db")));
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) {});
-    }
-    ~ReportFixture() {
-        ErrorReporter::instance().setFatalHandler({});
-        setRegisterLocation(QString());
-    }
+// A register of its own with rows stored straight into it (the reports open the tables they read
+// themselves), and reports rendered to PDF and read back as text, page by page.
+struct ReportFixture : TemporaryRegister {
+    ReportFixture() : TemporaryRegister({.openTables = false}) {}
 
     static void project(qint32 id, const QString& title, qint32 leader = 0, qint32 start = 0,
                         const QString& description = {}) {

@@ -24,6 +24,8 @@ public:
     struct Options {
         bool openTables = true;
         QString file = QStringLiteral("orvalis.db");
+        // A register kept outside `dir` (one built once for several tests) instead of `file`.
+        QString location;
         // An engine to put under the register (a test double wrapping the real one); the
         // default engine returns afterwards.
         std::unique_ptr<store::Backend> backend;
@@ -37,7 +39,8 @@ public:
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
         if (ownBackend_)
             theRegister().setBackend(std::move(options.backend));
-        setRegisterLocation(place.location(options.file));
+        setRegisterLocation(options.location.isEmpty() ? place.location(options.file)
+                                                       : options.location);
         ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
         if (options.openTables)
             for (int t = 0; t < kTableCount; ++t)

@@ -1,15 +1,13 @@
 #include "data/FaultyBackend.h"
 
-#include "data/ErrorReporter.h"
 #include "data/RelationObject.h"
 #include "data/TableObject.h"
 #include "support/RegisterRows.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 #include "tasks/ScheduleWrite.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -96,25 +94,24 @@ int runAndBeKilled(const QString& location, int writes) {
 class TestScheduleWrite : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
+    std::unique_ptr<test::TemporaryRegister> register_;
     QString location_;
-    std::unique_ptr<test::ScriptedMessages> messages_;
+    test::ScriptedMessages* messages_ = nullptr;
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
-    }
     void init() {
-        static int n = 0;
-        location_ = dir_.filePath(QString("register%1.db").arg(++n));
-        setRegisterLocation(location_);
-        messages_ = std::make_unique<test::ScriptedMessages>();
+        register_.reset(); // the one a failed test left behind lets go first
+        register_ = std::make_unique<test::TemporaryRegister>(
+            test::TemporaryRegister::Options{.openTables = false});
+        location_ = register_->path();
+        messages_ = &register_->messages;
         storeProject();
     }
     void cleanup() {
-        messages_.reset();
-        setRegisterLocation(QString());
+        messages_ = nullptr;
+        const bool noFatal = register_->fatal.isEmpty();
+        register_.reset();
+        QVERIFY2(noFatal, "fatal message");
     }
 
     // The save and the whole pass are made together.
@@ -163,7 +160,7 @@ private slots:
     void killedPassLeavesOldDates() {
         QFETCH(int, killAfter);
         const QStringList before = tasks();
-        setRegisterLocation(dir_.filePath("elsewhere.db")); // this copy lets go of the file
+        setRegisterLocation(register_->path("elsewhere.db")); // this copy lets go of the file
         QProcess other;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(kKillAfterVariable, QString::number(killAfter));

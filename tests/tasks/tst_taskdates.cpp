@@ -1,10 +1,8 @@
-#include "data/ErrorReporter.h"
 #include "data/TableObject.h"
 #include "support/RegisterRows.h"
-#include "support/ScriptedMessages.h"
+#include "support/TemporaryRegister.h"
 #include "tasks/TaskDates.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvalis;
@@ -45,8 +43,7 @@ Q_DECLARE_METATYPE(Edited)
 class TestTaskDates : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
-    std::unique_ptr<test::ScriptedMessages> messages_;
+    std::unique_ptr<test::TemporaryRegister> register_;
     std::unique_ptr<Context> ctx_;
 
     void store(const StoredTasks& tasks) {
@@ -58,22 +55,19 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir_.isValid());
-        ErrorReporter::instance().setFatalHandler([](RecordMessage) { QFAIL("fatal message"); });
-    }
     void init() {
-        static int n = 0;
-        setRegisterLocation(dir_.filePath(QString("register%1.db").arg(++n)));
-        messages_ = std::make_unique<test::ScriptedMessages>();
+        register_.reset(); // the one a failed test left behind lets go first
+        register_ = std::make_unique<test::TemporaryRegister>(
+            test::TemporaryRegister::Options{.openTables = false});
         ctx_ = std::make_unique<Context>();
         QVERIFY(table::ALT.open(*ctx_));
     }
     void cleanup() {
         table::ALT.close(*ctx_);
         ctx_.reset();
-        QVERIFY(messages_->shown.isEmpty());
-        messages_.reset();
+        const bool quiet = register_->messages.shown.isEmpty() && register_->fatal.isEmpty();
+        register_.reset();
+        QVERIFY(quiet);
     }
 
     // The start date follows the level; the completion date follows the working days.
