@@ -17,7 +17,7 @@ bool needsQuotes(QStringView field) {
     return false;
 }
 
-constexpr qint64 kChunk = 64 * 1024;
+constexpr qint64 kChunk = qint64(64) * 1024;
 
 } // namespace
 

@@ -26,7 +26,7 @@ void appendCsvField(QString& record, QStringView field);
 // kMaxFileBytes, stops the reading with an error.
 class CsvReader {
 public:
-    static constexpr qsizetype kMaxRecordBytes = 64 * 1024;
+    static constexpr qsizetype kMaxRecordBytes = qsizetype(64) * 1024;
     static constexpr qint64 kMaxFileBytes = qint64(1) << 30;
 
     explicit CsvReader(QIODevice& in) : in_(in) {}
