@@ -157,9 +157,9 @@ QString PostgresBackend::maskedAddress(const QString& location) {
     if (!url.isValid()) {
         // Not something QUrl reads: hide whatever stands between "//user:" and "@".
         QString masked = location;
-        const int start = masked.indexOf(QLatin1String("://")) + 3;
-        const int at = masked.indexOf(u'@', start);
-        const int colon = masked.indexOf(u':', start);
+        const qsizetype start = masked.indexOf(QLatin1String("://")) + 3;
+        const qsizetype at = masked.indexOf(u'@', start);
+        const qsizetype colon = masked.indexOf(u':', start);
         if (at > 0 && colon > 0 && colon < at)
             masked.replace(colon + 1, at - colon - 1, QStringLiteral("*****"));
         return masked;
@@ -878,6 +878,7 @@ int PostgresBackend::findDuplicate(const TableSql& table, const Values& values, 
 }
 
 Result<qint64> PostgresBackend::insert(int handle, const Values& values) {
+    endReads(); // a write sees the register as it is now, and a read run cannot write
     if (readOnly_)
         return Error{ErrorKind::ReadOnly, QStringLiteral("the register is open read-only")};
     const TableSql& table = *tables_.at(std::size_t(handle));
@@ -911,6 +912,7 @@ Result<qint64> PostgresBackend::insert(int handle, const Values& values) {
 }
 
 Status PostgresBackend::update(int handle, qint64 row, const Values& image, const Values& values) {
+    endReads(); // a write sees the register as it is now, and a read run cannot write
     if (readOnly_)
         return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
     TableSql& table = *tables_.at(std::size_t(handle));
@@ -992,6 +994,7 @@ Status PostgresBackend::update(int handle, qint64 row, const Values& image, cons
 }
 
 Status PostgresBackend::remove(int handle, qint64 row) {
+    endReads(); // a write sees the register as it is now, and a read run cannot write
     if (readOnly_)
         return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
     const TableSql& table = *tables_.at(std::size_t(handle));

@@ -192,6 +192,52 @@ private slots:
         QCOMPARE(employees(location), (QStringList{"1|Ann", "2|Typed"}));
     }
 
+    // Another station holding the register longer than the lock wait: the write is refused as
+    // Locked (the Retry/Cancel "Register Busy" message), not ended, and goes through once the
+    // other station is done.
+    void registerHeldByAnotherStation() {
+        test::TemporaryRegister f;
+        const QString location = f.path();
+        PGconn* other = PQconnectdb(location.toUtf8().constData());
+        QCOMPARE(PQstatus(other), CONNECTION_OK);
+        auto exec = [&](const char* sql) {
+            PGresult* r = PQexec(other, sql);
+            const bool ok =
+                PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+            PQclear(r);
+            return ok;
+        };
+        QVERIFY(exec("BEGIN"));
+        QVERIFY(exec("SELECT pg_advisory_xact_lock(hashtextextended(current_database() || '.' || "
+                     "coalesce(current_schema(), ''), 0))"));
+        const Status held = theRegister().begin();
+        QVERIFY2(held.is(ErrorKind::Locked), qPrintable(held.text()));
+        QCOMPARE(theRegister().transactionDepth(), 0);
+        QVERIFY(exec("COMMIT"));
+        PQfinish(other);
+        f.ctx.EMP = EmployeeRecord();
+        f.ctx.EMP.EMPLOYEEID = 5;
+        const Status written = table::Employee.tryInsert(f.ctx);
+        QVERIFY2(written.ok(), qPrintable(written.text()));
+        QVERIFY(f.fatal.isEmpty());
+    }
+
+    // A server down when the program starts: the user is told which one, and may try again
+    // as often as he likes before giving up.
+    void serverDownAtStart() {
+        test::TemporaryRegister f({.openTables = false});
+        const QString dead = QStringLiteral("postgresql://orvalis@127.0.0.1:1/plans");
+        setRegisterLocation(dead);
+        f.messages.answers = {ButtonRetry, ButtonCancel};
+        QVERIFY(!table::Project.open(f.ctx));
+        QCOMPARE(f.messages.titles(),
+                 (QStringList{"Register Server Unreachable", "Register Server Unreachable",
+                              "File Access Error"}));
+        for (const auto& m : f.messages.shown)
+            QVERIFY2(m.text.contains(store::PostgresBackend::serverName(dead)), qPrintable(m.text));
+        QCOMPARE(f.messages.shown.at(0).buttons, unsigned(ButtonRetry | ButtonCancel));
+    }
+
     // What the user is told when the server cannot be used, naming the server.
     void connectionFaults_data() {
         QTest::addColumn<QString>("address");
