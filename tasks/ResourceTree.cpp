@@ -9,7 +9,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 
 namespace orvalis {
 
@@ -20,6 +23,9 @@ constexpr qint32 kWhite = 0xFFFFFF;
 constexpr int kTextRoom = 255; // the work field the texts are made in
 constexpr int kShown = 200;    // and what the row keeps of it
 constexpr int kFindPages = 32; // pages of projects read on to select a row again
+// Records of parents not wanted that a walk through a child table reads on through before it
+// seeks past them.
+constexpr int kMostPassed = 16;
 
 QString cut(QString text) {
     static_assert(kShown <= kTextRoom);
@@ -286,11 +292,139 @@ void ResourceTree::loadAssignments(qint32 task, std::vector<TreeRow>& out) {
         out.push_back(assignmentRow());
 }
 
+template <class Start, class ParentOf, class Visit>
+void ResourceTree::walkChildren(TableObject& table, const std::vector<qint32>& parents, Start start,
+                                ParentOf parentOf, Visit visit) {
+    std::size_t at = 0;  // the parent whose children the walk is on or before
+    bool placed = false; // the walk runs from a parent's first child
+    int passed = 0;      // records stepped over since the walk was placed or last took one
+    while (at < parents.size()) {
+        if (!placed) {
+            start(parents[at]);
+            placed = true;
+            passed = 0;
+        }
+        if (!readOk(table.next(ctx_)))
+            return; // past the last record: no parent left has a child
+        const qint32 parent = parentOf();
+        while (at < parents.size() && parents[at] < parent)
+            ++at;
+        if (at == parents.size())
+            return;
+        if (parents[at] == parent && visit(at)) {
+            passed = 0;
+            continue;
+        }
+        if (parents[at] == parent)
+            ++at; // a parent that wants no more children: its others are stepped over
+        // Reading on through many records nobody wants costs more than one seek past them.
+        if (++passed > kMostPassed)
+            placed = false;
+    }
+}
+
+void ResourceTree::loadPageTasks(std::vector<TreeRow>& projects, std::vector<TreeRow>& out) {
+    auto& TAS = ctx_.TAS;
+    auto& ASS = ctx_.ASS;
+    // The projects come in number order: the walk through the tasks follows them.
+    std::vector<qint32> projectIds;
+    projectIds.reserve(projects.size());
+    for (TreeRow& p : projects) {
+        projectIds.push_back(p.id);
+        if (!p.loaded)
+            p.level = 1; // no expand box unless a task turns up
+    }
+    std::vector<TreeRow> tasks;
+    std::vector<std::size_t> taskEnd(projects.size(), 0); // each project's tasks end there
+    walkChildren(
+        table::Tasks, projectIds,
+        [&](qint32 project) {
+            TAS.PROJECTID = project;
+            TAS.LEVEL = 0;
+            TAS.STARTDATE = 0;
+            table::Tasks.setPosition(ctx_, TAS_ByProjectIdLevel, 1);
+        },
+        [&] { return TAS.PROJECTID; },
+        [&](std::size_t i) {
+            TreeRow& p = projects[i];
+            if (!p.loaded) {
+                p.level = -1;
+                return false;
+            }
+            TreeRow r = taskRow();
+            if (expandedOnBuild(2, r.position)) {
+                r.level = 2;
+                r.loaded = true;
+            }
+            tasks.push_back(std::move(r));
+            taskEnd[i] = tasks.size();
+            return true;
+        });
+    for (std::size_t i = 1; i < taskEnd.size(); ++i)
+        taskEnd[i] = std::max(taskEnd[i], taskEnd[i - 1]);
+
+    // The assignments walk follows the task numbers, which need not be the order shown.
+    std::vector<std::pair<qint32, std::size_t>> byNumber;
+    byNumber.reserve(tasks.size());
+    for (std::size_t t = 0; t < tasks.size(); ++t) {
+        byNumber.emplace_back(tasks[t].id, t);
+        if (!tasks[t].loaded)
+            tasks[t].level = 2;
+    }
+    std::sort(byNumber.begin(), byNumber.end());
+    // A number held by two tasks lists its assignments under both, as reading each task would.
+    std::vector<qint32> taskIds;
+    std::vector<std::size_t> firstOf; // each number's first entry in byNumber
+    taskIds.reserve(byNumber.size());
+    firstOf.reserve(byNumber.size() + 1);
+    for (std::size_t b = 0; b < byNumber.size(); ++b) {
+        if (taskIds.empty() || taskIds.back() != byNumber[b].first) {
+            taskIds.push_back(byNumber[b].first);
+            firstOf.push_back(b);
+        }
+    }
+    firstOf.push_back(byNumber.size());
+    std::vector<std::vector<TreeRow>> assignments(tasks.size());
+    walkChildren(
+        table::Assigned, taskIds,
+        [&](qint32 task) {
+            ASS.TASKID = task;
+            ASS.EMPLOYEEID = 0;
+            table::Assigned.setPosition(ctx_, ASS_ByTaskId, 1);
+        },
+        [&] { return ASS.TASKID; },
+        [&](std::size_t i) {
+            bool more = false;
+            std::optional<TreeRow> row;
+            for (std::size_t b = firstOf[i]; b < firstOf[i + 1]; ++b) {
+                const std::size_t slot = byNumber[b].second;
+                if (!tasks[slot].loaded) {
+                    tasks[slot].level = -2;
+                    continue;
+                }
+                if (!row)
+                    row = assignmentRow();
+                assignments[slot].push_back(*row);
+                more = true;
+            }
+            return more;
+        });
+
+    std::size_t t = 0;
+    for (std::size_t p = 0; p < projects.size(); ++p) {
+        out.push_back(std::move(projects[p]));
+        for (; t < taskEnd[p]; ++t) {
+            out.push_back(std::move(tasks[t]));
+            std::move(assignments[t].begin(), assignments[t].end(), std::back_inserter(out));
+        }
+    }
+}
+
 int ResourceTree::readProjects(int projects) {
     // One snapshot for the page: the register is not locked again for every read.
     const store::ReadRun run(theRegister());
     auto& PRO = ctx_.PRO;
-    std::vector<TreeRow> out;
+    std::vector<TreeRow> page;
     PRO.PROJECTID = lastProject_ + 1;
     table::Project.setPosition(ctx_, PRO_ByProjectId);
     int read = 0;
@@ -305,15 +439,11 @@ int ResourceTree::readProjects(int projects) {
         if (expandedOnBuild(1, r.position)) {
             r.level = 1;
             r.loaded = true;
-            out.push_back(r);
-            loadTasks(r.id, out);
-            // Loading the tasks moved nothing of the Project table's walk.
-        } else {
-            if (childless(1, r.id))
-                r.level = 1;
-            out.push_back(r);
         }
+        page.push_back(std::move(r));
     }
+    std::vector<TreeRow> out;
+    loadPageTasks(page, out);
     if (!out.empty()) {
         beginInsertRows({}, count(), count() + int(out.size()) - 1);
         rows_.insert(rows_.end(), std::make_move_iterator(out.begin()),

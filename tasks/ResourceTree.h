@@ -13,6 +13,8 @@
 
 namespace orvalis {
 
+class TableObject;
+
 // One displayed row of the resource tree.
 struct TreeRow {
     QString display;
@@ -119,6 +121,16 @@ private:
     int previousAtDepth(int r, int depth);
     // Appends the next page of projects, with the subtrees of those expanded.
     int readProjects(int projects);
+    // The tasks of the page's projects and the assignments of their tasks, each table walked once
+    // in its key order (see walkChildren) instead of a seek per parent.
+    void loadPageTasks(std::vector<TreeRow>& projects, std::vector<TreeRow>& out);
+    // Walks a child table once along `parents` (parent numbers, ascending): `start` places the
+    // walk at a parent's first child, `parentOf` answers the parent number of the record read,
+    // `visit(i)` takes a child of parents[i] and answers whether it wants more of them. Records
+    // of parents not wanted are stepped over, or sought past when there are many.
+    template <class Start, class ParentOf, class Visit>
+    void walkChildren(TableObject& table, const std::vector<qint32>& parents, Start start,
+                      ParentOf parentOf, Visit visit);
     void loadTasks(qint32 project, std::vector<TreeRow>& out);
     void loadAssignments(qint32 task, std::vector<TreeRow>& out);
     bool childless(int depth, qint32 id);

@@ -256,6 +256,60 @@ private slots:
         QCOMPARE(shownRows(w_), rebuilt.isEmpty() ? rows : rebuilt);
     }
 
+    // A page of projects reads the tasks and assignments of many parents at once: numbers out of
+    // the order shown, a collapsed project with many tasks before an expanded one, and tasks of
+    // a project that does not exist between them must still land under the right rows.
+    void pageOfManyParents_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("rows");
+        QStringList late{"-1 Project: Late",          "-2 Task: First",
+                         ".3 Assigned to: Bob Baker", ".3 Assigned to: Cid Cole",
+                         "-2 Task: Second",           ".3 Assigned to: Ann Archer"};
+        QTest::newRow("rebuilt with the nodes the user expanded")
+            << QStringList{"ctrl+right Project: Late", "click Task: First", "click Task: Second"}
+            << QStringList{kOpened} + QStringList{"+-1 Project: Long"} + late;
+        QStringList all{".0 Projects",
+                        "-1 Project: Bridge",
+                        "-2 Task: Survey",
+                        ".3 Assigned to: Ann Archer",
+                        ".3 Assigned to: Bob Baker",
+                        ".2 Task: Walls",
+                        ".1 Project: Canal",
+                        "-1 Project: Dam",
+                        "-2 Task: Pour",
+                        ".3 Assigned to: Cid Cole",
+                        "-1 Project: Long"};
+        for (int t = 0; t < 20; ++t)
+            all << QString(".2 Task: Step %1").arg(t, 2, 10, QChar('0'));
+        QTest::newRow("Expand all") << QStringList{"expandall"} << all + late;
+    }
+    void pageOfManyParents() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, rows);
+        const auto task = [](qint64 id, qint64 project, const QString& title, qint64 level) {
+            addRow(TableId::Tasks, {id, project, title, level, qint64(73851), qint64(1),
+                                    qint64(73851), QString("Open"), QString()});
+        };
+        addRow(TableId::Project, {qint64(5), QString("Long"), qint64(1), qint64(73851),
+                                  qint64(73900), QString("Open")});
+        addRow(TableId::Project, {qint64(6), QString("Late"), qint64(1), qint64(73851),
+                                  qint64(73900), QString("Open")});
+        for (int t = 0; t < 20; ++t)
+            task(100 + t, 5, QString("Step %1").arg(t, 2, 10, QChar('0')), 1 + t / 10);
+        task(90, 4, "Nobody's", 1); // project 4 does not exist
+        task(60, 6, "Second", 2);
+        task(7, 6, "First", 1);
+        addRow(TableId::Assigned, {qint64(1), qint64(90)});
+        addRow(TableId::Assigned, {qint64(1), qint64(60)});
+        addRow(TableId::Assigned, {qint64(2), qint64(7)});
+        addRow(TableId::Assigned, {qint64(3), qint64(7)});
+        w_->regainFocus();
+        for (const QString& s : steps)
+            step(s);
+        w_->regainFocus();
+        QCOMPARE(shownRows(w_), rows);
+    }
+
     // Each form by depth, and the row selected after the tree is rebuilt.
     void forms_data() {
         QTest::addColumn<QStringList>("steps");
