@@ -135,7 +135,7 @@ void UpdateEmployeePhones::describe() {
 }
 
 void UpdateEmployeePhones::showType() {
-    const int at = phoneTypeCodes().indexOf(ctx().PHO.PHONETYPE);
+    const qsizetype at = phoneTypeCodes().indexOf(ctx().PHO.PHONETYPE);
     for (int i = 0; i < radios_.size(); ++i) {
         auto* radio = controls().widget<QRadioButton>(radios_[i]);
         radio->setAutoExclusive(false);
