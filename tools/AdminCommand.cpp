@@ -1,6 +1,7 @@
 #include "tools/AdminCommand.h"
 
 #include "data/ErrorReporter.h"
+#include "data/RegisterTransaction.h"
 #include "data/RelationObject.h"
 #include "store/PostgresBackend.h"
 #include "store/Table.h"
@@ -301,7 +302,20 @@ int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         return ExitFailed;
     }
     ctx.glo.Request = ChangeRecord;
+    // The project's schedule is written whole or not at all, as a task form writes it, and in
+    // one commit rather than one per task.
+    RegisterTransaction transaction(table::Tasks);
+    if (!transaction.ok())
+        return ExitFailed;
     const LevelPassCount count = ProcessLevels(ctx, ctx.PRO.STARTDATE);
+    if (!count.stopped) {
+        transaction.rollback();
+        err << "orvalis-admin: the level pass stopped (" << count.stopped.text()
+            << "); the project's schedule is as it was\n";
+        return ExitFailed;
+    }
+    if (!transaction.commit())
+        return ExitFailed;
     out << count.changed << " of " << count.visited << " tasks changed\n";
     return session.messages().count() > 0 ? ExitFailed : ExitOk;
 }
