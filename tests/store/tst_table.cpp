@@ -295,6 +295,9 @@ private slots:
     // meanwhile, unique keys still refuse, and the keys come back packed afterwards, or at the
     // next open that may write when the load never finished.
     void deferredKeysReadAndComeBack() {
+        if (RegisterPlace::onServer())
+            QSKIP(
+                "the server keeps every key through a load; this looks into the file's index list");
         Fixture f;
         f.add("carl", "Oslo", 1, "C");
         QVERIFY(f.people.deferKeys().ok());

@@ -93,6 +93,8 @@ private slots:
         QVERIFY(table::Assigned.open(ctx()));
     }
     void cleanup() {
+        // A form a refused OK left open with typing in it is let go without saving.
+        f_->messages.answers = {ButtonNo, ButtonNo, ButtonNo};
         for (QWidget* w : QApplication::topLevelWidgets())
             w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
