@@ -14,6 +14,7 @@
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 
@@ -50,7 +51,28 @@ struct Figures {
     double written = 0;
     double registerBytes = 0;
     double csvBytes = 0;
+    double keyBytes = 0;   // pages of the keys' indexes
+    double keyEntries = 0; // one per key per record (fewer where empty entries are left out)
 } figures;
+
+// Where the register's pages go: the keys' indexes against the records, from SQLite's page
+// statistics, so that the size figure can be read against what one entry of a key must hold.
+void measureKeys(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_prepare_v2(db,
+                           "SELECT sum(pgsize), sum(ncell * (pagetype = 'leaf')) FROM dbstat "
+                           "WHERE name IN (SELECT name FROM sqlite_schema WHERE type = 'index')",
+                           -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW) {
+        figures.keyBytes = sqlite3_column_double(stmt, 0);
+        figures.keyEntries = sqlite3_column_double(stmt, 1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
 
 void seed(benchmark::State& bench) {
     for (auto _ : bench) {
@@ -74,6 +96,7 @@ void seed(benchmark::State& bench) {
         }
         figures.written = writtenBytes() - before;
         figures.registerBytes = double(QFileInfo(path).size());
+        measureKeys(path);
         figures.csvBytes = 0;
         for (const char* table :
              {"Status", "State", "Employee", "Phone", "Project", "Tasks", "Assigned"}) {
@@ -110,5 +133,12 @@ int main(int argc, char** argv) {
                     figures.registerBytes / 1e6, figures.written / figures.registerBytes,
                     figures.registerBytes / 1e6, figures.csvBytes / 1e6,
                     figures.registerBytes / figures.csvBytes);
+    if (figures.keyEntries > 0)
+        std::printf("Of the register: keys %.0f MB (%.0f entries, %.1f bytes each), records "
+                    "%.0f MB; records alone against the CSV: ratio %.2f\n",
+                    figures.keyBytes / 1e6, figures.keyEntries,
+                    figures.keyBytes / figures.keyEntries,
+                    (figures.registerBytes - figures.keyBytes) / 1e6,
+                    (figures.registerBytes - figures.keyBytes) / figures.csvBytes);
     return 0;
 }
