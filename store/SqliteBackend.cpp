@@ -75,12 +75,21 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
-    QByteArray olderTwin;              // a uniqueInStore key's separate unique index of older registers
-    QByteArray condition;              // "NOT (... all empty)", or empty when all are kept
-    std::vector<QByteArray> terms;     // each component as compared: "TITLE" COLLATE CASEFOLD
-    std::vector<sqlite3_stmt*> stmts;  // prepared on first use, see slotOf()
-    std::vector<sqlite3_stmt*> many;   // the same reads of several records (seekMany)
-    std::vector<sqlite3_stmt*> beyond; // seekMany past a record: the records beyond its value
+    QByteArray olderTwin;          // a uniqueInStore key's separate unique index of older registers
+    QByteArray condition;          // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms; // each component as compared: "TITLE" COLLATE CASEFOLD
+    std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
+    // The same reads of several records (seekMany), by the fields they read and slot; past a
+    // record, `beyond` reads the records beyond its value.
+    std::map<std::pair<FieldSet, int>, sqlite3_stmt*> many;
+    std::map<std::pair<FieldSet, int>, sqlite3_stmt*> beyond;
+    void finalizeMany() {
+        for (auto* reads : {&many, &beyond}) {
+            for (auto& [which, stmt] : *reads)
+                sqlite3_finalize(stmt);
+            reads->clear();
+        }
+    }
 };
 
 struct SqliteBackend::TableSql {
@@ -96,6 +105,21 @@ struct SqliteBackend::TableSql {
     }
     QByteArray name;
     QByteArray columns; // rowid, then every field
+    // The columns of a read of only some fields: NULL in place of the others.
+    QByteArray columnsOf(FieldSet fields) const {
+        if (fields == AllFields)
+            return columns;
+        QByteArray chosen = "rowid";
+        for (std::size_t i = 0; i < def.fields.size(); ++i)
+            chosen += ", " + (holdsField(fields, int(i)) ? quoted(def.fields[i].name) : "NULL");
+        return chosen;
+    }
+    // The fields as a read asks for them: AllFields when they are every field of the table.
+    FieldSet chosen(FieldSet fields) const {
+        const std::size_t n = def.fields.size();
+        const FieldSet every = n >= 64 ? AllFields : (FieldSet(1) << n) - 1;
+        return (fields & every) == every ? AllFields : fields & every;
+    }
     std::vector<KeySql> keys;
     sqlite3_stmt* insert = nullptr;
     std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
@@ -368,10 +392,7 @@ void SqliteBackend::close() {
         for (auto& key : table->keys) {
             for (sqlite3_stmt* stmt : key.stmts)
                 sqlite3_finalize(stmt);
-            for (sqlite3_stmt* stmt : key.many)
-                sqlite3_finalize(stmt);
-            for (sqlite3_stmt* stmt : key.beyond)
-                sqlite3_finalize(stmt);
+            key.finalizeMany();
         }
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
@@ -538,8 +559,6 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
         if (k.excludeEmpty)
             key.condition = "NOT (" + empties + ')';
         key.stmts.assign(std::size_t(kFixedSlots + 2 * k.components.size()), nullptr);
-        key.many.assign(key.stmts.size(), nullptr);
-        key.beyond.assign(key.stmts.size(), nullptr);
         table->keys.push_back(std::move(key));
     }
 
@@ -628,14 +647,7 @@ Status SqliteBackend::rebuildKeys(int handle) {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
-        for (sqlite3_stmt*& stmt : key.many) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-        for (sqlite3_stmt*& stmt : key.beyond) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
+        key.finalizeMany();
     }
     const QByteArray reindex = "REINDEX " + table.name;
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
@@ -714,7 +726,7 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
 }
 
 QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int components,
-                                    const QByteArray& limit, int part) const {
+                                    const QByteArray& limit, int part, FieldSet fields) const {
     const TableSql& table = *tables_.at(std::size_t(handle));
     const KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -728,7 +740,7 @@ QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int comp
         QByteArray where = key.condition;
         if (!condition.isEmpty())
             where += (where.isEmpty() ? "" : " AND ") + condition;
-        return "SELECT " + table.columns + " FROM " + table.name +
+        return "SELECT " + table.columnsOf(fields) + " FROM " + table.name +
                (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + orderBy +
                " LIMIT " + limit;
     };
@@ -811,9 +823,35 @@ QString unreadableValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
     }
 }
 
+// The column as the field's value, when it holds what the field takes: a whole number in range
+// for a number field, UTF-8 text (or a number, read as its digits) for a text field. Nothing
+// when unreadableValue has something to say about it.
+std::optional<Value> plainValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
+    const int type = sqlite3_column_type(stmt, column);
+    if (field.isText()) {
+        if (type == SQLITE_NULL || type == SQLITE_BLOB)
+            return std::nullopt;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        QString decoded = QString::fromUtf8(text, bytes);
+        // A replacement character is either stored as such or stands for bytes that are not
+        // UTF-8; only then is the text looked at once more.
+        if (decoded.contains(QChar::ReplacementCharacter) &&
+            !QUtf8StringView(text, bytes).isValidUtf8())
+            return std::nullopt;
+        return decoded;
+    }
+    if (type != SQLITE_INTEGER)
+        return std::nullopt;
+    const qint64 n = sqlite3_column_int64(stmt, column);
+    if (!fitsField(field, n))
+        return std::nullopt;
+    return n;
+}
+
 } // namespace
 
-Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
+Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet fields) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return Error{ErrorKind::EndOfFile, {}};
@@ -821,26 +859,26 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
         return errorOf(rc);
     Row row;
     row.id = sqlite3_column_int64(stmt, 0);
-    row.values.reserve(table.def.fields.size());
+    const std::size_t n = table.def.fields.size();
+    row.values.reserve(n);
     std::vector<sqlite3_value*> raws;
-    for (std::size_t i = 0; i < table.def.fields.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const int column = int(i) + 1;
         const FieldDef& field = table.def.fields[i];
-        // A value written around the program (another tool, a damaged copy) is not taken for
-        // something it is not: the field reads empty and the record says which field it was.
-        if (const QString odd = unreadableValue(field, stmt, column); !odd.isEmpty()) {
-            row.unreadable.push_back({int(i), odd});
+        if (!holdsField(fields, int(i))) {
             row.values.push_back(emptyValue(field));
-            raws.resize(table.def.fields.size(), nullptr);
-            raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
             continue;
         }
-        if (field.isText()) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            row.values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
-        } else {
-            row.values.emplace_back(qint64(sqlite3_column_int64(stmt, column)));
+        if (std::optional<Value> value = plainValue(field, stmt, column)) {
+            row.values.push_back(std::move(*value));
+            continue;
         }
+        // A value written around the program (another tool, a damaged copy) is not taken for
+        // something it is not: the field reads empty and the record says which field it was.
+        row.unreadable.push_back({int(i), unreadableValue(field, stmt, column)});
+        row.values.push_back(emptyValue(field));
+        raws.resize(n, nullptr);
+        raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
     }
     if (!raws.empty())
         table.rememberStored(row.id, std::move(raws));
@@ -918,7 +956,7 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
 
 Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek how,
                                                  const Values& keyValues, int components,
-                                                 qint64 row, int count) {
+                                                 qint64 row, int count, FieldSet fields) {
     TableSql& table = *tables_.at(std::size_t(handle));
     KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -928,15 +966,19 @@ Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek 
     // reads of the key rather than one compound read that hands every record on once more.
     const bool past = how == Seek::After || how == Seek::AtOrAfter || how == Seek::Before ||
                       how == Seek::AtOrBefore;
-    const std::size_t at = std::size_t(slotOf(how, components, n));
+    // A read of only some fields selects only their columns, which spares SQLite fetching the
+    // others of every record.
+    fields = table.chosen(fields);
+    const std::pair<FieldSet, int> at{fields, slotOf(how, components, n)};
     Error error;
     sqlite3_stmt*& slot = key.many[at];
     if (!slot &&
-        !statement(slot, seekQuery(handle, keyIndex, how, components, "?99", past ? 1 : 0), &error))
+        !statement(slot, seekQuery(handle, keyIndex, how, components, "?99", past ? 1 : 0, fields),
+                   &error))
         return error;
     sqlite3_stmt*& beyond = key.beyond[at];
     if (past && !beyond &&
-        !statement(beyond, seekQuery(handle, keyIndex, how, components, "?99", 2), &error))
+        !statement(beyond, seekQuery(handle, keyIndex, how, components, "?99", 2, fields), &error))
         return error;
     count = std::max(count, 1);
     std::vector<Row> rows;
@@ -948,7 +990,7 @@ Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek 
         bindSeek(stmt, table, key, how, keyValues, components, row);
         sqlite3_bind_int(stmt, 99, count - int(rows.size()));
         for (;;) {
-            Result<Row> found = stepRow(stmt, table);
+            Result<Row> found = stepRow(stmt, table, fields);
             if (found.is(ErrorKind::EndOfFile))
                 break;
             if (!found)

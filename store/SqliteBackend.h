@@ -49,7 +49,8 @@ public:
     Result<Row> read(int table, qint64 row) override;
     Result<Row> readNext(int table, qint64 row) override;
     Result<std::vector<Row>> seekMany(int table, int key, Seek how, const Values& keyValues,
-                                      int components, qint64 row, int count) override;
+                                      int components, qint64 row, int count,
+                                      FieldSet fields) override;
 
     Status scan(int table, const RowVisitor& visit) override;
     Status scanUnsound(int table, const RowVisitor& visit) override;
@@ -87,11 +88,13 @@ private:
     Error errorOf(int rc, ErrorKind fallback = ErrorKind::Failed) const;
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
-    Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
+    // The next row of a read into a record; the fields outside `fields` are left empty.
+    Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet fields = AllFields);
     // The read of seekSql with another limit; for the reads past a record, `part` 1 gives only
-    // the records that tie with it on the key, 2 only those beyond its key value (0 both).
+    // the records that tie with it on the key, 2 only those beyond its key value (0 both). Only
+    // the columns of `fields` are read (NULL in place of the others).
     QByteArray seekQuery(int table, int key, Seek how, int components, const QByteArray& limit,
-                         int part = 0) const;
+                         int part = 0, FieldSet fields = AllFields) const;
     void bindSeek(sqlite3_stmt* stmt, TableSql& table, const KeySql& key, Seek how,
                   const Values& keyValues, int components, qint64 row);
     template <class F> Status eachRow(const QByteArray& sql, TableSql& table, F&& visit);

@@ -119,10 +119,14 @@ TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay) {
     TAS.PROJECTID = projectId;
     // From the project's first task whatever its level: every task of the project has a row.
     table::Tasks.setPosition(ctx, TAS_ByProjectIdLevel, 1);
+    // A row needs only the title and the dates: the memo and the rest are left unread.
+    const store::FieldSet fields =
+        store::fieldSet({int(TasksField::PROJECTID), int(TasksField::TITLE),
+                         int(TasksField::STARTDATE), int(TasksField::COMPLETIONDATE)});
     qint32 colour = FirstBarColour;
     int counter = 0;
     for (;;) {
-        store::Status read = table::Tasks.next(ctx);
+        store::Status read = table::Tasks.next(ctx, fields);
         if (!read) {
             if (!read.is(store::ErrorKind::EndOfFile))
                 fill.ended = std::move(read);
