@@ -105,6 +105,7 @@ struct SqliteBackend::TableSql {
     }
     QByteArray name;
     QByteArray columns; // rowid, then every field
+    Values empties;     // every field's empty value, where a record read starts
     // The columns of a read of only some fields: NULL in place of the others.
     QByteArray columnsOf(FieldSet fields) const {
         if (fields == AllFields)
@@ -530,8 +531,10 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
     table->def = def;
     table->name = quoted(def.physicalName);
     table->columns = "rowid";
-    for (const auto& f : def.fields)
+    for (const auto& f : def.fields) {
         table->columns += ", " + quoted(f.name);
+        table->empties.push_back(emptyValue(f));
+    }
     // A text field that a case-insensitive key uses compares case-insensitively by default,
     // so that key terms are plain columns: SQLite seeks an index with a row value such as
     // ("TITLE", rowid) > (?, ?) only when its terms are columns, not COLLATE expressions.
@@ -823,14 +826,14 @@ QString unreadableValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
     }
 }
 
-// The column as the field's value, when it holds what the field takes: a whole number in range
-// for a number field, UTF-8 text (or a number, read as its digits) for a text field. Nothing
-// when unreadableValue has something to say about it.
-std::optional<Value> plainValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
+// Reads the column into `value` (the field's empty value) when it holds what the field takes: a
+// whole number in range for a number field, UTF-8 text (or a number, read as its digits) for a
+// text field. False, and `value` left as it was, when unreadableValue has something to say.
+bool readPlain(const FieldDef& field, sqlite3_stmt* stmt, int column, Value& value) {
     const int type = sqlite3_column_type(stmt, column);
     if (field.isText()) {
         if (type == SQLITE_NULL || type == SQLITE_BLOB)
-            return std::nullopt;
+            return false;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
         const int bytes = sqlite3_column_bytes(stmt, column);
         QString decoded = QString::fromUtf8(text, bytes);
@@ -838,15 +841,17 @@ std::optional<Value> plainValue(const FieldDef& field, sqlite3_stmt* stmt, int c
         // UTF-8; only then is the text looked at once more.
         if (decoded.contains(QChar::ReplacementCharacter) &&
             !QUtf8StringView(text, bytes).isValidUtf8())
-            return std::nullopt;
-        return decoded;
+            return false;
+        value = std::move(decoded);
+        return true;
     }
     if (type != SQLITE_INTEGER)
-        return std::nullopt;
+        return false;
     const qint64 n = sqlite3_column_int64(stmt, column);
     if (!fitsField(field, n))
-        return std::nullopt;
-    return n;
+        return false;
+    value = n;
+    return true;
 }
 
 } // namespace
@@ -859,24 +864,17 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet
         return errorOf(rc);
     Row row;
     row.id = sqlite3_column_int64(stmt, 0);
+    row.values = table.empties;
     const std::size_t n = table.def.fields.size();
-    row.values.reserve(n);
     std::vector<sqlite3_value*> raws;
     for (std::size_t i = 0; i < n; ++i) {
         const int column = int(i) + 1;
         const FieldDef& field = table.def.fields[i];
-        if (!holdsField(fields, int(i))) {
-            row.values.push_back(emptyValue(field));
+        if (!holdsField(fields, int(i)) || readPlain(field, stmt, column, row.values[i]))
             continue;
-        }
-        if (std::optional<Value> value = plainValue(field, stmt, column)) {
-            row.values.push_back(std::move(*value));
-            continue;
-        }
         // A value written around the program (another tool, a damaged copy) is not taken for
         // something it is not: the field reads empty and the record says which field it was.
         row.unreadable.push_back({int(i), unreadableValue(field, stmt, column)});
-        row.values.push_back(emptyValue(field));
         raws.resize(n, nullptr);
         raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
     }

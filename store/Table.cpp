@@ -131,7 +131,8 @@ void Table::load(TableState& state, Row&& row, FieldSet fields) const {
         if (!holdsField(fields, int(i))) {
             // Whatever the engine read besides is dropped, so that a part read is the same on
             // every engine.
-            row.values[i] = emptyValue(def_.fields[i]);
+            if (!isEmptyValue(row.values[i]))
+                row.values[i] = emptyValue(def_.fields[i]);
             partial = true;
         }
         state.buffer->setValue(int(i), row.values[i]);
