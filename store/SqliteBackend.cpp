@@ -172,8 +172,6 @@ enum SlotKind {
     kAtOrBefore,
     kFetch,
     kDuplicate,
-    kAfterPage,
-    kBeforePage,
     kFixedSlots
 };
 
@@ -388,7 +386,6 @@ Result<OpenState> SqliteBackend::openFile(const QString& location, bool reading)
 }
 
 void SqliteBackend::close() {
-    forgetReadAhead();
     for (auto& table : tables_) {
         for (auto& key : table->keys) {
             for (sqlite3_stmt* stmt : key.stmts)
@@ -883,21 +880,6 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet
     return row;
 }
 
-std::optional<Row> SqliteBackend::readAhead(int handle, int keyIndex, Seek how,
-                                            const Values& keyValues, qint64 row) {
-    ReadAhead& a = ahead_;
-    if (a.table != handle || a.key != keyIndex || a.how != how || a.next >= a.rows.size() ||
-        row != a.lastRow || keyValues != a.lastKey)
-        return std::nullopt;
-    Row found = std::move(a.rows[a.next++]);
-    const KeyDef& key = tables_.at(std::size_t(handle))->def.keys.at(std::size_t(keyIndex));
-    a.lastRow = found.id;
-    a.lastKey.clear();
-    for (int c : key.components)
-        a.lastKey.push_back(found.values.at(std::size_t(c)));
-    return found;
-}
-
 Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values& keyValues,
                                 int components, qint64 row) {
     TableSql& table = *tables_.at(std::size_t(handle));
@@ -906,43 +888,6 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
     if (how == Seek::FromValues || how == Seek::UpToValues)
         components = std::clamp(components, 1, n);
     Error error;
-    // A step through an order from the record before: while the register cannot change under
-    // this connection, read a page of records at once and hand them out one step at a time. A
-    // record whose stored values could not be read is compared by what is stored, so it is
-    // left to the single read.
-    const bool stepping = how == Seek::After || how == Seek::Before;
-    const bool stable = depth_ > 0 || reading_;
-    if (stepping && stable && table.stored.empty()) {
-        if (std::optional<Row> next = readAhead(handle, keyIndex, how, keyValues, row))
-            return std::move(*next);
-        constexpr int kPage = 32;
-        sqlite3_stmt*& page = key.stmts[how == Seek::After ? kAfterPage : kBeforePage];
-        if (!page && !statement(page, seekSql(handle, keyIndex, how, n, kPage), &error))
-            return error;
-        StatementUse use{page};
-        int bound = 0;
-        for (int i = 0; i < n; ++i)
-            bindValue(page, ++bound, keyValues.at(std::size_t(i)));
-        sqlite3_bind_int64(page, ++bound, row);
-        Result<Row> first = stepRow(page, table);
-        if (!first || !table.stored.empty())
-            return first;
-        ahead_ = ReadAhead{.table = handle, .key = keyIndex, .how = how};
-        ahead_.rows.push_back(std::move(first.value()));
-        for (;;) {
-            Result<Row> more = stepRow(page, table);
-            if (!more || !table.stored.empty())
-                break;
-            ahead_.rows.push_back(std::move(more.value()));
-        }
-        if (!table.stored.empty()) // a record read on could not be read whole: read singly
-            forgetReadAhead();
-        ahead_.lastRow = row;
-        ahead_.lastKey = keyValues;
-        ahead_.lastKey.resize(std::size_t(n));
-        if (std::optional<Row> found = readAhead(handle, keyIndex, how, ahead_.lastKey, row))
-            return std::move(*found);
-    }
     sqlite3_stmt*& slot = key.stmts[std::size_t(slotOf(how, components, n))];
     if (!slot && !statement(slot, seekSql(handle, keyIndex, how, components), &error))
         return error;
@@ -1111,7 +1056,6 @@ int SqliteBackend::findDuplicate(const TableSql& t, const Values& values, qint64
 }
 
 template <class F> Status SqliteBackend::writing(F&& write) {
-    forgetReadAhead();
     if (depth_ > 0)
         return write();
     if (Status s = begin(); !s)
@@ -1274,7 +1218,6 @@ void SqliteBackend::beginReads() {
 }
 
 void SqliteBackend::endReads() {
-    forgetReadAhead();
     if (!reading_)
         return;
     reading_ = false;
@@ -1282,7 +1225,6 @@ void SqliteBackend::endReads() {
 }
 
 Status SqliteBackend::begin() {
-    forgetReadAhead();
     if (!db_)
         return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
     endReads(); // a write sees the register as it is now, not the reads' snapshot
@@ -1304,7 +1246,6 @@ Status SqliteBackend::begin() {
 }
 
 Status SqliteBackend::commit() {
-    forgetReadAhead();
     if (depth_ == 0)
         return Status(ErrorKind::Failed, QStringLiteral("no transaction to commit"));
     if (depth_ > 1) {
@@ -1330,7 +1271,6 @@ Status SqliteBackend::commit() {
 }
 
 Status SqliteBackend::rollback() {
-    forgetReadAhead();
     if (depth_ == 0)
         return Status(ErrorKind::Failed, QStringLiteral("no transaction to roll back"));
     if (depth_ > 1) {

@@ -104,22 +104,6 @@ private:
     bool isUniqueIndex(const QString& table, const QString& index);
     bool holdsRepeatedValue(const TableSql& table, const KeySql& key);
     template <class F> Status writing(F&& write);
-    std::optional<Row> readAhead(int table, int key, Seek how, const Values& keyValues, qint64 row);
-
-    // Records read on past the one a step through an order asked for, handed out by the steps
-    // that follow as long as the register cannot have changed: while this connection holds the
-    // write lock or a run of reads' snapshot, and has written nothing since.
-    struct ReadAhead {
-        int table = -1;
-        int key = -1;
-        Seek how = Seek::First;
-        std::vector<Row> rows; // rows[next] follows the record handed out last
-        std::size_t next = 0;
-        Values lastKey; // that record's key values and row
-        qint64 lastRow = 0;
-    };
-    ReadAhead ahead_;
-    void forgetReadAhead() { ahead_.rows.clear(); }
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;
