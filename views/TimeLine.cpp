@@ -112,9 +112,12 @@ bool TimeLineMonth::stepForward() {
     return true;
 }
 
-TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay) {
+TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay,
+                          std::vector<TimeLineRow> recycled) {
     auto& TAS = ctx.TAS;
     TimeLineFill fill;
+    fill.rows = std::move(recycled);
+    fill.rows.clear();
     table::Tasks.clear(ctx);
     TAS.PROJECTID = projectId;
     // From the project's first task whatever its level: every task of the project has a row.
