@@ -96,11 +96,12 @@ public:
         sqlite3_close(db_);
     }
 
-    std::vector<TimeLineRow> rows(qint32 firstDay) {
+    // `out` lends its storage to the rows, as the time line's shown rows lend theirs.
+    std::vector<TimeLineRow> rows(qint32 firstDay, std::vector<TimeLineRow> out = {}) {
         static constexpr qint32 shades[] = {0xA3C97C, 0xD2A66F, 0xE69B97, 0x88E6D0,
                                             0x9DCAE8, 0x808000, 0x000080, 0xFFFF00,
                                             0xFF0000, 0x800000, 0xC0C0C0};
-        std::vector<TimeLineRow> out;
+        out.clear();
         qint32 colour = FirstBarColour;
         sqlite3_bind_int64(read_, 1, kProject);
         while (sqlite3_step(read_) == SQLITE_ROW) {
@@ -151,7 +152,7 @@ void monthSteps(benchmark::State& bench) {
     TimeLineMonth month(projectStart(), projectStart() + 300, projectStart());
     TimeLineModel model;
     const auto fill = [&] {
-        TimeLineFill read = readTimeLine(ctx, kProject, month.firstDay());
+        TimeLineFill read = readTimeLine(ctx, kProject, month.firstDay(), model.takeRows());
         if (!read.ended || int(read.rows.size()) != taskCount())
             bench.SkipWithError("the time line did not read every task");
         model.show(month, std::move(read.rows));
@@ -159,6 +160,9 @@ void monthSteps(benchmark::State& bench) {
     fill();
     using Clock = std::chrono::steady_clock;
     Clock::duration timeLine{}, barely{};
+    // Each side keeps the rows of its last read for the next, as the window keeps those it shows,
+    // so that both fill memory they already have rather than the system's fresh pages.
+    std::vector<TimeLineRow> keptForward, keptBack;
     for (auto _ : bench) {
         const auto t0 = Clock::now();
         month.stepForward();
@@ -166,14 +170,16 @@ void monthSteps(benchmark::State& bench) {
         month.stepBack();
         fill();
         const auto t1 = Clock::now();
-        const auto forward = bare.rows(month.firstDay() + 31);
-        const auto back = bare.rows(month.firstDay());
+        auto forward = bare.rows(month.firstDay() + 31, std::move(keptForward));
+        auto back = bare.rows(month.firstDay(), std::move(keptBack));
         const auto t2 = Clock::now();
         timeLine += t1 - t0;
         barely += t2 - t1;
         if (int(forward.size()) != taskCount() || int(back.size()) != taskCount())
             bench.SkipWithError("the bare program did not read every task");
         benchmark::DoNotOptimize(model.rows().data());
+        keptForward = std::move(forward);
+        keptBack = std::move(back);
     }
     // The two programs agree on the rows of the month shown last.
     const auto back = bare.rows(month.firstDay());

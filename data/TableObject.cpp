@@ -83,12 +83,12 @@ store::Status TableObject::setPositionAt(Context& ctx, Key key, QStringView posi
     return reading([&] { return table_.setPositionAt(ctx.state(id_), index, position); });
 }
 
-store::Status TableObject::next(Context& ctx) {
-    return reading([&] { return table_.next(ctx.state(id_)); });
+store::Status TableObject::next(Context& ctx, store::FieldSet fields) {
+    return reading([&] { return table_.next(ctx.state(id_), fields); });
 }
 
-store::Status TableObject::previous(Context& ctx) {
-    return reading([&] { return table_.previous(ctx.state(id_)); });
+store::Status TableObject::previous(Context& ctx, store::FieldSet fields) {
+    return reading([&] { return table_.previous(ctx.state(id_), fields); });
 }
 
 store::Status TableObject::fetch(Context& ctx, Key key) {

@@ -41,9 +41,11 @@ public:
     void setStoredOrder(Context& ctx) const { table_.setStoredOrder(ctx.state(id_)); }
     void setPosition(Context& ctx, Key key, int components = -1) const;
     store::Status setPositionAt(Context& ctx, Key key, QStringView position);
-    // EndOfFile past the end of the order.
-    store::Status next(Context& ctx);
-    store::Status previous(Context& ctx);
+    // EndOfFile past the end of the order. A walk that needs only some fields names them: the
+    // others (but the order's key components) are then empty, and the record cannot be changed
+    // or deleted until it is read whole.
+    store::Status next(Context& ctx, store::FieldSet fields = store::AllFields);
+    store::Status previous(Context& ctx, store::FieldSet fields = store::AllFields);
     // NotFound when no record has the buffer's key value.
     store::Status fetch(Context& ctx, Key key);
     store::Status fetchAt(Context& ctx, QStringView position);

@@ -123,10 +123,13 @@ public:
     // Up to `count` records of key `key`'s order, the first being the one seek() would find and
     // each of the others the one after (forward) or before (backward) the record before it, as
     // a walk reads them. Fewer when the order ends; EndOfFile when there is not even the first.
-    // The default reads just the first.
+    // Only the fields in `fields` need be read (the key's components are among them); the others
+    // may be left empty. The default reads just the first record, whole.
     virtual Result<std::vector<Row>> seekMany(int table, int key, Seek how, const Values& keyValues,
-                                              int components, qint64 row, int count) {
+                                              int components, qint64 row, int count,
+                                              FieldSet fields) {
         Q_UNUSED(count);
+        Q_UNUSED(fields);
         Result<Row> first = seek(table, key, how, keyValues, components, row);
         if (!first)
             return first.error();

@@ -2,7 +2,9 @@
 
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
+#include <initializer_list>
 #include <vector>
 
 namespace orvalis::store {
@@ -33,6 +35,20 @@ struct FieldDef {
     bool isText() const { return type == FieldType::String || type == FieldType::Memo; }
     int decimalDigits() const { return type == FieldType::Decimal ? 2 * size - 1 : 0; }
 };
+
+// A choice of a table's fields by number, bit i for field i; the fields from 64 on are always
+// chosen.
+using FieldSet = quint64;
+inline constexpr FieldSet AllFields = ~FieldSet(0);
+constexpr bool holdsField(FieldSet set, int field) {
+    return field >= 64 || (set >> field) & 1;
+}
+constexpr FieldSet fieldSet(std::initializer_list<int> fields) {
+    FieldSet set = 0;
+    for (int f : fields)
+        set |= f >= 64 ? AllFields : FieldSet(1) << f;
+    return set;
+}
 
 // A key: an order over the table, named by its components (field numbers, all ascending).
 // Records that tie on every component follow each other in the order they were stored, so every

@@ -75,12 +75,21 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
-    QByteArray olderTwin;              // a uniqueInStore key's separate unique index of older registers
-    QByteArray condition;              // "NOT (... all empty)", or empty when all are kept
-    std::vector<QByteArray> terms;     // each component as compared: "TITLE" COLLATE CASEFOLD
-    std::vector<sqlite3_stmt*> stmts;  // prepared on first use, see slotOf()
-    std::vector<sqlite3_stmt*> many;   // the same reads of several records (seekMany)
-    std::vector<sqlite3_stmt*> beyond; // seekMany past a record: the records beyond its value
+    QByteArray olderTwin;          // a uniqueInStore key's separate unique index of older registers
+    QByteArray condition;          // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms; // each component as compared: "TITLE" COLLATE CASEFOLD
+    std::vector<sqlite3_stmt*> stmts; // prepared on first use, see slotOf()
+    // The same reads of several records (seekMany), by the fields they read and slot; past a
+    // record, `beyond` reads the records beyond its value.
+    std::map<std::pair<FieldSet, int>, sqlite3_stmt*> many;
+    std::map<std::pair<FieldSet, int>, sqlite3_stmt*> beyond;
+    void finalizeMany() {
+        for (auto* reads : {&many, &beyond}) {
+            for (auto& [which, stmt] : *reads)
+                sqlite3_finalize(stmt);
+            reads->clear();
+        }
+    }
 };
 
 struct SqliteBackend::TableSql {
@@ -96,6 +105,22 @@ struct SqliteBackend::TableSql {
     }
     QByteArray name;
     QByteArray columns; // rowid, then every field
+    Values empties;     // every field's empty value, where a record read starts
+    // The columns of a read of only some fields: NULL in place of the others.
+    QByteArray columnsOf(FieldSet fields) const {
+        if (fields == AllFields)
+            return columns;
+        QByteArray chosen = "rowid";
+        for (std::size_t i = 0; i < def.fields.size(); ++i)
+            chosen += ", " + (holdsField(fields, int(i)) ? quoted(def.fields[i].name) : "NULL");
+        return chosen;
+    }
+    // The fields as a read asks for them: AllFields when they are every field of the table.
+    FieldSet chosen(FieldSet fields) const {
+        const std::size_t n = def.fields.size();
+        const FieldSet every = n >= 64 ? AllFields : (FieldSet(1) << n) - 1;
+        return (fields & every) == every ? AllFields : fields & every;
+    }
     std::vector<KeySql> keys;
     sqlite3_stmt* insert = nullptr;
     std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
@@ -147,8 +172,6 @@ enum SlotKind {
     kAtOrBefore,
     kFetch,
     kDuplicate,
-    kAfterPage,
-    kBeforePage,
     kFixedSlots
 };
 
@@ -363,15 +386,11 @@ Result<OpenState> SqliteBackend::openFile(const QString& location, bool reading)
 }
 
 void SqliteBackend::close() {
-    forgetReadAhead();
     for (auto& table : tables_) {
         for (auto& key : table->keys) {
             for (sqlite3_stmt* stmt : key.stmts)
                 sqlite3_finalize(stmt);
-            for (sqlite3_stmt* stmt : key.many)
-                sqlite3_finalize(stmt);
-            for (sqlite3_stmt* stmt : key.beyond)
-                sqlite3_finalize(stmt);
+            key.finalizeMany();
         }
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
@@ -509,8 +528,10 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
     table->def = def;
     table->name = quoted(def.physicalName);
     table->columns = "rowid";
-    for (const auto& f : def.fields)
+    for (const auto& f : def.fields) {
         table->columns += ", " + quoted(f.name);
+        table->empties.push_back(emptyValue(f));
+    }
     // A text field that a case-insensitive key uses compares case-insensitively by default,
     // so that key terms are plain columns: SQLite seeks an index with a row value such as
     // ("TITLE", rowid) > (?, ?) only when its terms are columns, not COLLATE expressions.
@@ -538,8 +559,6 @@ Result<int> SqliteBackend::attach(const TableDef& def) {
         if (k.excludeEmpty)
             key.condition = "NOT (" + empties + ')';
         key.stmts.assign(std::size_t(kFixedSlots + 2 * k.components.size()), nullptr);
-        key.many.assign(key.stmts.size(), nullptr);
-        key.beyond.assign(key.stmts.size(), nullptr);
         table->keys.push_back(std::move(key));
     }
 
@@ -628,14 +647,7 @@ Status SqliteBackend::rebuildKeys(int handle) {
             sqlite3_finalize(stmt);
             stmt = nullptr;
         }
-        for (sqlite3_stmt*& stmt : key.many) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
-        for (sqlite3_stmt*& stmt : key.beyond) {
-            sqlite3_finalize(stmt);
-            stmt = nullptr;
-        }
+        key.finalizeMany();
     }
     const QByteArray reindex = "REINDEX " + table.name;
     Status rebuilt = writing([&] { return exec(reindex.constData()); });
@@ -714,7 +726,7 @@ QByteArray SqliteBackend::seekSql(int handle, int keyIndex, Seek how, int compon
 }
 
 QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int components,
-                                    const QByteArray& limit, int part) const {
+                                    const QByteArray& limit, int part, FieldSet fields) const {
     const TableSql& table = *tables_.at(std::size_t(handle));
     const KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -728,7 +740,7 @@ QByteArray SqliteBackend::seekQuery(int handle, int keyIndex, Seek how, int comp
         QByteArray where = key.condition;
         if (!condition.isEmpty())
             where += (where.isEmpty() ? "" : " AND ") + condition;
-        return "SELECT " + table.columns + " FROM " + table.name +
+        return "SELECT " + table.columnsOf(fields) + " FROM " + table.name +
                (where.isEmpty() ? QByteArray() : " WHERE " + where) + " ORDER BY " + orderBy +
                " LIMIT " + limit;
     };
@@ -811,9 +823,37 @@ QString unreadableValue(const FieldDef& field, sqlite3_stmt* stmt, int column) {
     }
 }
 
+// Reads the column into `value` (the field's empty value) when it holds what the field takes: a
+// whole number in range for a number field, UTF-8 text (or a number, read as its digits) for a
+// text field. False, and `value` left as it was, when unreadableValue has something to say.
+bool readPlain(const FieldDef& field, sqlite3_stmt* stmt, int column, Value& value) {
+    const int type = sqlite3_column_type(stmt, column);
+    if (field.isText()) {
+        if (type == SQLITE_NULL || type == SQLITE_BLOB)
+            return false;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        QString decoded = QString::fromUtf8(text, bytes);
+        // A replacement character is either stored as such or stands for bytes that are not
+        // UTF-8; only then is the text looked at once more.
+        if (decoded.contains(QChar::ReplacementCharacter) &&
+            !QUtf8StringView(text, bytes).isValidUtf8())
+            return false;
+        value = std::move(decoded);
+        return true;
+    }
+    if (type != SQLITE_INTEGER)
+        return false;
+    const qint64 n = sqlite3_column_int64(stmt, column);
+    if (!fitsField(field, n))
+        return false;
+    value = n;
+    return true;
+}
+
 } // namespace
 
-Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
+Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet fields) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE)
         return Error{ErrorKind::EndOfFile, {}};
@@ -821,45 +861,23 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
         return errorOf(rc);
     Row row;
     row.id = sqlite3_column_int64(stmt, 0);
-    row.values.reserve(table.def.fields.size());
+    row.values = table.empties;
+    const std::size_t n = table.def.fields.size();
     std::vector<sqlite3_value*> raws;
-    for (std::size_t i = 0; i < table.def.fields.size(); ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         const int column = int(i) + 1;
         const FieldDef& field = table.def.fields[i];
+        if (!holdsField(fields, int(i)) || readPlain(field, stmt, column, row.values[i]))
+            continue;
         // A value written around the program (another tool, a damaged copy) is not taken for
         // something it is not: the field reads empty and the record says which field it was.
-        if (const QString odd = unreadableValue(field, stmt, column); !odd.isEmpty()) {
-            row.unreadable.push_back({int(i), odd});
-            row.values.push_back(emptyValue(field));
-            raws.resize(table.def.fields.size(), nullptr);
-            raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
-            continue;
-        }
-        if (field.isText()) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
-            row.values.emplace_back(QString::fromUtf8(text, sqlite3_column_bytes(stmt, column)));
-        } else {
-            row.values.emplace_back(qint64(sqlite3_column_int64(stmt, column)));
-        }
+        row.unreadable.push_back({int(i), unreadableValue(field, stmt, column)});
+        raws.resize(n, nullptr);
+        raws[i] = sqlite3_value_dup(sqlite3_column_value(stmt, column));
     }
     if (!raws.empty())
         table.rememberStored(row.id, std::move(raws));
     return row;
-}
-
-std::optional<Row> SqliteBackend::readAhead(int handle, int keyIndex, Seek how,
-                                            const Values& keyValues, qint64 row) {
-    ReadAhead& a = ahead_;
-    if (a.table != handle || a.key != keyIndex || a.how != how || a.next >= a.rows.size() ||
-        row != a.lastRow || keyValues != a.lastKey)
-        return std::nullopt;
-    Row found = std::move(a.rows[a.next++]);
-    const KeyDef& key = tables_.at(std::size_t(handle))->def.keys.at(std::size_t(keyIndex));
-    a.lastRow = found.id;
-    a.lastKey.clear();
-    for (int c : key.components)
-        a.lastKey.push_back(found.values.at(std::size_t(c)));
-    return found;
 }
 
 Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values& keyValues,
@@ -870,43 +888,6 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
     if (how == Seek::FromValues || how == Seek::UpToValues)
         components = std::clamp(components, 1, n);
     Error error;
-    // A step through an order from the record before: while the register cannot change under
-    // this connection, read a page of records at once and hand them out one step at a time. A
-    // record whose stored values could not be read is compared by what is stored, so it is
-    // left to the single read.
-    const bool stepping = how == Seek::After || how == Seek::Before;
-    const bool stable = depth_ > 0 || reading_;
-    if (stepping && stable && table.stored.empty()) {
-        if (std::optional<Row> next = readAhead(handle, keyIndex, how, keyValues, row))
-            return std::move(*next);
-        constexpr int kPage = 32;
-        sqlite3_stmt*& page = key.stmts[how == Seek::After ? kAfterPage : kBeforePage];
-        if (!page && !statement(page, seekSql(handle, keyIndex, how, n, kPage), &error))
-            return error;
-        StatementUse use{page};
-        int bound = 0;
-        for (int i = 0; i < n; ++i)
-            bindValue(page, ++bound, keyValues.at(std::size_t(i)));
-        sqlite3_bind_int64(page, ++bound, row);
-        Result<Row> first = stepRow(page, table);
-        if (!first || !table.stored.empty())
-            return first;
-        ahead_ = ReadAhead{.table = handle, .key = keyIndex, .how = how};
-        ahead_.rows.push_back(std::move(first.value()));
-        for (;;) {
-            Result<Row> more = stepRow(page, table);
-            if (!more || !table.stored.empty())
-                break;
-            ahead_.rows.push_back(std::move(more.value()));
-        }
-        if (!table.stored.empty()) // a record read on could not be read whole: read singly
-            forgetReadAhead();
-        ahead_.lastRow = row;
-        ahead_.lastKey = keyValues;
-        ahead_.lastKey.resize(std::size_t(n));
-        if (std::optional<Row> found = readAhead(handle, keyIndex, how, ahead_.lastKey, row))
-            return std::move(*found);
-    }
     sqlite3_stmt*& slot = key.stmts[std::size_t(slotOf(how, components, n))];
     if (!slot && !statement(slot, seekSql(handle, keyIndex, how, components), &error))
         return error;
@@ -918,7 +899,7 @@ Result<Row> SqliteBackend::seek(int handle, int keyIndex, Seek how, const Values
 
 Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek how,
                                                  const Values& keyValues, int components,
-                                                 qint64 row, int count) {
+                                                 qint64 row, int count, FieldSet fields) {
     TableSql& table = *tables_.at(std::size_t(handle));
     KeySql& key = table.keys.at(std::size_t(keyIndex));
     const int n = int(key.terms.size());
@@ -928,15 +909,19 @@ Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek 
     // reads of the key rather than one compound read that hands every record on once more.
     const bool past = how == Seek::After || how == Seek::AtOrAfter || how == Seek::Before ||
                       how == Seek::AtOrBefore;
-    const std::size_t at = std::size_t(slotOf(how, components, n));
+    // A read of only some fields selects only their columns, which spares SQLite fetching the
+    // others of every record.
+    fields = table.chosen(fields);
+    const std::pair<FieldSet, int> at{fields, slotOf(how, components, n)};
     Error error;
     sqlite3_stmt*& slot = key.many[at];
     if (!slot &&
-        !statement(slot, seekQuery(handle, keyIndex, how, components, "?99", past ? 1 : 0), &error))
+        !statement(slot, seekQuery(handle, keyIndex, how, components, "?99", past ? 1 : 0, fields),
+                   &error))
         return error;
     sqlite3_stmt*& beyond = key.beyond[at];
     if (past && !beyond &&
-        !statement(beyond, seekQuery(handle, keyIndex, how, components, "?99", 2), &error))
+        !statement(beyond, seekQuery(handle, keyIndex, how, components, "?99", 2, fields), &error))
         return error;
     count = std::max(count, 1);
     std::vector<Row> rows;
@@ -948,7 +933,7 @@ Result<std::vector<Row>> SqliteBackend::seekMany(int handle, int keyIndex, Seek 
         bindSeek(stmt, table, key, how, keyValues, components, row);
         sqlite3_bind_int(stmt, 99, count - int(rows.size()));
         for (;;) {
-            Result<Row> found = stepRow(stmt, table);
+            Result<Row> found = stepRow(stmt, table, fields);
             if (found.is(ErrorKind::EndOfFile))
                 break;
             if (!found)
@@ -1071,7 +1056,6 @@ int SqliteBackend::findDuplicate(const TableSql& t, const Values& values, qint64
 }
 
 template <class F> Status SqliteBackend::writing(F&& write) {
-    forgetReadAhead();
     if (depth_ > 0)
         return write();
     if (Status s = begin(); !s)
@@ -1234,7 +1218,6 @@ void SqliteBackend::beginReads() {
 }
 
 void SqliteBackend::endReads() {
-    forgetReadAhead();
     if (!reading_)
         return;
     reading_ = false;
@@ -1242,7 +1225,6 @@ void SqliteBackend::endReads() {
 }
 
 Status SqliteBackend::begin() {
-    forgetReadAhead();
     if (!db_)
         return Status(ErrorKind::NotOpen, QStringLiteral("the register is not open"));
     endReads(); // a write sees the register as it is now, not the reads' snapshot
@@ -1264,7 +1246,6 @@ Status SqliteBackend::begin() {
 }
 
 Status SqliteBackend::commit() {
-    forgetReadAhead();
     if (depth_ == 0)
         return Status(ErrorKind::Failed, QStringLiteral("no transaction to commit"));
     if (depth_ > 1) {
@@ -1290,7 +1271,6 @@ Status SqliteBackend::commit() {
 }
 
 Status SqliteBackend::rollback() {
-    forgetReadAhead();
     if (depth_ == 0)
         return Status(ErrorKind::Failed, QStringLiteral("no transaction to roll back"));
     if (depth_ > 1) {

@@ -49,7 +49,8 @@ public:
     Result<Row> read(int table, qint64 row) override;
     Result<Row> readNext(int table, qint64 row) override;
     Result<std::vector<Row>> seekMany(int table, int key, Seek how, const Values& keyValues,
-                                      int components, qint64 row, int count) override;
+                                      int components, qint64 row, int count,
+                                      FieldSet fields) override;
 
     Status scan(int table, const RowVisitor& visit) override;
     Status scanUnsound(int table, const RowVisitor& visit) override;
@@ -87,11 +88,13 @@ private:
     Error errorOf(int rc, ErrorKind fallback = ErrorKind::Failed) const;
     Status exec(const char* sql);
     sqlite3_stmt* statement(sqlite3_stmt*& slot, const QByteArray& sql, Error* error);
-    Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table);
+    // The next row of a read into a record; the fields outside `fields` are left empty.
+    Result<Row> stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet fields = AllFields);
     // The read of seekSql with another limit; for the reads past a record, `part` 1 gives only
-    // the records that tie with it on the key, 2 only those beyond its key value (0 both).
+    // the records that tie with it on the key, 2 only those beyond its key value (0 both). Only
+    // the columns of `fields` are read (NULL in place of the others).
     QByteArray seekQuery(int table, int key, Seek how, int components, const QByteArray& limit,
-                         int part = 0) const;
+                         int part = 0, FieldSet fields = AllFields) const;
     void bindSeek(sqlite3_stmt* stmt, TableSql& table, const KeySql& key, Seek how,
                   const Values& keyValues, int components, qint64 row);
     template <class F> Status eachRow(const QByteArray& sql, TableSql& table, F&& visit);
@@ -101,22 +104,6 @@ private:
     bool isUniqueIndex(const QString& table, const QString& index);
     bool holdsRepeatedValue(const TableSql& table, const KeySql& key);
     template <class F> Status writing(F&& write);
-    std::optional<Row> readAhead(int table, int key, Seek how, const Values& keyValues, qint64 row);
-
-    // Records read on past the one a step through an order asked for, handed out by the steps
-    // that follow as long as the register cannot have changed: while this connection holds the
-    // write lock or a run of reads' snapshot, and has written nothing since.
-    struct ReadAhead {
-        int table = -1;
-        int key = -1;
-        Seek how = Seek::First;
-        std::vector<Row> rows; // rows[next] follows the record handed out last
-        std::size_t next = 0;
-        Values lastKey; // that record's key values and row
-        qint64 lastRow = 0;
-    };
-    ReadAhead ahead_;
-    void forgetReadAhead() { ahead_.rows.clear(); }
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;

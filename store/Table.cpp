@@ -124,16 +124,26 @@ Status Table::setPositionAt(TableState& state, int key, QStringView position) {
     return {};
 }
 
-void Table::load(TableState& state, Row&& row) const {
+void Table::load(TableState& state, Row&& row, FieldSet fields) const {
     db_.countRead();
-    for (std::size_t i = 0; i < row.values.size(); ++i)
+    bool partial = false;
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+        if (!holdsField(fields, int(i))) {
+            // Whatever the engine read besides is dropped, so that a part read is the same on
+            // every engine.
+            if (!isEmptyValue(row.values[i]))
+                row.values[i] = emptyValue(def_.fields[i]);
+            partial = true;
+        }
         state.buffer->setValue(int(i), row.values[i]);
+    }
     state.cursor.current = row.id;
     state.cursor.image = std::move(row.values);
+    state.cursor.partial = partial;
     state.cursor.unreadable = std::move(row.unreadable);
 }
 
-Status Table::walk(TableState& state, bool forward) {
+Status Table::walk(TableState& state, bool forward, FieldSet fields) {
     if (Status s = ensureUsable(state); !s)
         return s;
     Cursor& c = state.cursor;
@@ -144,22 +154,28 @@ Status Table::walk(TableState& state, bool forward) {
         if (!found)
             return found.status();
         c.row = found.value().id;
-        load(state, std::move(found.value()));
+        load(state, std::move(found.value()), fields);
         return {};
     }
     if (c.order < 0)
         c.order = 0;
+    // The key's components place the walk, so they are always read.
+    const std::vector<int>& components = def_.keys.at(std::size_t(c.order)).components;
+    FieldSet read = fields;
+    for (int k : components)
+        read |= fieldSet({k});
     const bool onward = c.anchor == Cursor::Anchor::Record && c.ahead &&
-                        c.aheadForward == forward && c.aheadMark == db_.changeMark();
+                        c.aheadForward == forward && c.aheadMark == db_.changeMark() &&
+                        (read & ~c.aheadFields) == 0;
     if (onward && c.aheadAt < c.ahead->size()) {
         // Taken over when no saved cursor shares the records, copied otherwise.
         Row row =
             c.ahead.use_count() == 1 ? std::move((*c.ahead)[c.aheadAt++]) : (*c.ahead)[c.aheadAt++];
         c.key.clear();
-        for (int k : def_.keys.at(std::size_t(c.order)).components)
+        for (int k : components)
             c.key.push_back(row.values.at(std::size_t(k)));
         c.row = row.id;
-        load(state, std::move(row));
+        load(state, std::move(row), read);
         return {};
     }
     Seek how = forward ? Seek::First : Seek::Last;
@@ -180,7 +196,7 @@ Status Table::walk(TableState& state, bool forward) {
     }
     const int count = onward ? std::min(2 * c.aheadCount, kMostAhead) : 1;
     Result<std::vector<Row>> found =
-        db_.backend().seekMany(handle_, c.order, how, c.key, c.components, c.row, count);
+        db_.backend().seekMany(handle_, c.order, how, c.key, c.components, c.row, count, read);
     if (!found)
         return found.status();
     auto rows = std::make_shared<std::vector<Row>>(std::move(found.value()));
@@ -193,16 +209,17 @@ Status Table::walk(TableState& state, bool forward) {
     c.aheadForward = forward;
     c.aheadCount = count;
     c.aheadMark = db_.changeMark();
-    load(state, std::move(first));
+    c.aheadFields = read;
+    load(state, std::move(first), read);
     return {};
 }
 
-Status Table::next(TableState& state) {
-    return walk(state, true);
+Status Table::next(TableState& state, FieldSet fields) {
+    return walk(state, true, fields);
 }
 
-Status Table::previous(TableState& state) {
-    return walk(state, false);
+Status Table::previous(TableState& state, FieldSet fields) {
+    return walk(state, false, fields);
 }
 
 Status Table::fetch(TableState& state, int key) {
@@ -256,15 +273,27 @@ Status Table::insert(TableState& state) {
         return stored.status();
     state.cursor.current = stored.value();
     state.cursor.image = std::move(values);
+    state.cursor.partial = false;
     state.cursor.unreadable.clear();
+    return {};
+}
+
+Status Table::writable(const TableState& state) const {
+    if (state.cursor.current == 0)
+        return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+    // The fields not read are empty in the buffer and in the image: written back, they would
+    // blank the stored record.
+    if (state.cursor.partial)
+        return Status(ErrorKind::NoCurrentRecord,
+                      QStringLiteral("the record was read in part, not whole"));
     return {};
 }
 
 Status Table::update(TableState& state) {
     if (Status s = ensureUsable(state); !s)
         return s;
-    if (state.cursor.current == 0)
-        return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+    if (Status s = writable(state); !s)
+        return s;
     Values values = bufferValues(state);
     if (Status s = fits(values); !s)
         return s;
@@ -282,8 +311,8 @@ Status Table::update(TableState& state) {
 Status Table::remove(TableState& state) {
     if (Status s = ensureUsable(state); !s)
         return s;
-    if (state.cursor.current == 0)
-        return Status(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
+    if (Status s = writable(state); !s)
+        return s;
     db_.countWrite();
     if (Status s = db_.backend().remove(handle_, state.cursor.current); !s)
         return s;

@@ -46,9 +46,12 @@ public:
     void setStoredOrder(TableState& state) const;
 
     // The next or previous record of the order into the buffer; EndOfFile past the end, and
-    // then the buffer and position stay as they were.
-    Status next(TableState& state);
-    Status previous(TableState& state);
+    // then the buffer and position stay as they were. A walk that needs only some fields names
+    // them in `fields`: the others (but the order's key components, always read) are empty in
+    // the buffer, and the record cannot be changed or deleted until it is read whole
+    // (NoCurrentRecord).
+    Status next(TableState& state, FieldSet fields = AllFields);
+    Status previous(TableState& state, FieldSet fields = AllFields);
 
     // The first record whose key equals the key values in the buffer into the buffer; NotFound
     // otherwise (the buffer is then unchanged). The walk position is not moved.
@@ -71,9 +74,11 @@ public:
     Status insert(TableState& state);
     // Writes the buffer over the record read last, only when the stored record is still as it
     // was read: ChangedElsewhere or DeletedElsewhere otherwise, and nothing is written.
-    // NoCurrentRecord when nothing was read. DuplicateKey, ReadOnly, Locked, Failed.
+    // NoCurrentRecord when nothing was read, or only some of its fields. DuplicateKey,
+    // ReadOnly, Locked, Failed.
     Status update(TableState& state);
-    // Deletes the record read last. NoCurrentRecord, NotFound, ReadOnly, Locked, Failed.
+    // Deletes the record read last. NoCurrentRecord (as for update), NotFound, ReadOnly, Locked,
+    // Failed.
     Status remove(TableState& state);
 
     // Notes the record read last as holding a reserved automatic number / drops such a note (see
@@ -121,8 +126,10 @@ public:
 private:
     Status attached();
     Status ensureUsable(const TableState& state);
-    void load(TableState& state, Row&& row) const;
-    Status walk(TableState& state, bool forward);
+    void load(TableState& state, Row&& row, FieldSet fields = AllFields) const;
+    Status walk(TableState& state, bool forward, FieldSet fields);
+    // NoCurrentRecord unless a whole record was read last.
+    Status writable(const TableState& state) const;
     // Failed when a number does not fit its field: the store never wraps a number around.
     Status fits(const Values& values) const;
 

@@ -26,6 +26,7 @@ struct Cursor {
     qint64 row = 0;                     // the anchor's row (Record, AtRecord)
     qint64 current = 0;                 // the record read last, 0 when there is none
     Values image;                       // that record as stored when it was read
+    bool partial = false;               // that record was read in part: it cannot be written
     std::vector<Unreadable> unreadable; // fields of that record the store could not read
 
     // Records of the order already read beyond the anchor in the walk's direction, the next one
@@ -38,6 +39,7 @@ struct Cursor {
     std::size_t aheadAt = 0;
     bool aheadForward = true;
     int aheadCount = 0;
+    FieldSet aheadFields = AllFields; // the fields those records were read with
     quint64 aheadMark = 0;
 };
 

@@ -112,17 +112,24 @@ bool TimeLineMonth::stepForward() {
     return true;
 }
 
-TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay) {
+TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay,
+                          std::vector<TimeLineRow> recycled) {
     auto& TAS = ctx.TAS;
     TimeLineFill fill;
+    fill.rows = std::move(recycled);
+    fill.rows.clear();
     table::Tasks.clear(ctx);
     TAS.PROJECTID = projectId;
     // From the project's first task whatever its level: every task of the project has a row.
     table::Tasks.setPosition(ctx, TAS_ByProjectIdLevel, 1);
+    // A row needs only the title and the dates: the memo and the rest are left unread.
+    const store::FieldSet fields =
+        store::fieldSet({int(TasksField::PROJECTID), int(TasksField::TITLE),
+                         int(TasksField::STARTDATE), int(TasksField::COMPLETIONDATE)});
     qint32 colour = FirstBarColour;
     int counter = 0;
     for (;;) {
-        store::Status read = table::Tasks.next(ctx);
+        store::Status read = table::Tasks.next(ctx, fields);
         if (!read) {
             if (!read.is(store::ErrorKind::EndOfFile))
                 fill.ended = std::move(read);

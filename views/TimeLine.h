@@ -98,11 +98,14 @@ private:
 // The rows of one project's tasks in ByProjectIdLevel order (level, then start date) for the 31
 // days from `firstDay`, read through the Tasks table object in `ctx` (which must be open there),
 // and how the reading ended: ok at the end of the project's tasks, otherwise the read error that
-// cut it short (the rows read before are kept).
+// cut it short (the rows read before are kept). `recycled` lends its storage to the rows (its
+// rows are dropped): a window passes the rows it showed, so that a step to another month fills
+// the same memory again instead of taking more for every step.
 struct TimeLineFill {
     std::vector<TimeLineRow> rows;
     store::Status ended;
 };
-TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay);
+TimeLineFill readTimeLine(Context& ctx, qint32 projectId, qint32 firstDay,
+                          std::vector<TimeLineRow> recycled = {});
 
 } // namespace orvalis

@@ -5,6 +5,8 @@
 
 #include <QBrush>
 
+#include <utility>
+
 namespace orvalis {
 
 TimeLineModel::TimeLineModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -24,6 +26,13 @@ void TimeLineModel::clear() {
     beginResetModel();
     rows_.clear();
     endResetModel();
+}
+
+std::vector<TimeLineRow> TimeLineModel::takeRows() {
+    beginResetModel();
+    std::vector<TimeLineRow> rows = std::exchange(rows_, {});
+    endResetModel();
+    return rows;
 }
 
 int TimeLineModel::rowCount(const QModelIndex& parent) const {

@@ -32,6 +32,8 @@ public:
     // Shows `rows` for the month (its headings and the days of its columns).
     void show(const TimeLineMonth& month, std::vector<TimeLineRow> rows);
     void clear();
+    // Hands the rows shown over, the model then showing none (see readTimeLine).
+    std::vector<TimeLineRow> takeRows();
 
     const std::vector<TimeLineRow>& rows() const { return rows_; }
     QString monthHeading() const { return monthHeading_; }

@@ -97,7 +97,7 @@ void ViewTimeLine::enableArrows() {
 }
 
 void ViewTimeLine::fill() {
-    TimeLineFill read = readTimeLine(ctx(), projectId_, month_->firstDay());
+    TimeLineFill read = readTimeLine(ctx(), projectId_, month_->firstDay(), model_->takeRows());
     model_->show(*month_, std::move(read.rows));
     if (!read.ended) {
         showMessage(QStringLiteral("Not every task of the project could be read (%1). The time "
@@ -110,7 +110,6 @@ void ViewTimeLine::fill() {
 void ViewTimeLine::step(bool forward, bool byArrow) {
     if (!(forward ? month_->stepForward() : month_->stepBack()))
         return;
-    model_->clear();
     enableArrows();
     fill();
     if (!byArrow)

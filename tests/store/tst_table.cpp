@@ -699,6 +699,82 @@ private slots:
         QVERIFY(f.people.unreadable(f.state).empty());
     }
 
+    // A walk that asks for some fields holds them and the order's key components, the others
+    // empty; the record it stands on is not written back (that would blank the fields not read)
+    // until it is read whole, and the walk goes on with whole records when it asks for them.
+    void walkOfSomeFields_data() {
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("forward");
+        for (const char* then :
+             {"change", "delete", "read whole, change", "step whole, change", "step, no change"}) {
+            QTest::addRow("%s", then) << QString::fromLatin1(then) << true;
+            QTest::addRow("%s, backward", then) << QString::fromLatin1(then) << false;
+        }
+    }
+    void walkOfSomeFields() {
+        QFETCH(QString, then);
+        QFETCH(bool, forward);
+        Fixture f;
+        QStringList stored;
+        auto row = [&](int i, qint64 amount) {
+            return QStringLiteral("n%1 Oslo c%2 %3 note")
+                .arg(i, 2, 10, QChar(u'0'))
+                .arg(i)
+                .arg(amount);
+        };
+        for (int i = 0; i < 40; ++i) {
+            f.add(QStringLiteral("n%1").arg(i, 2, 10, QChar(u'0')), QStringLiteral("Oslo"), i + 1,
+                  QStringLiteral("c%1").arg(i));
+            f.buffer.setValue(NOTE, QStringLiteral("note"));
+            QVERIFY(f.people.update(f.state).ok());
+            stored << row(i, i + 1);
+        }
+        auto whole = [&] {
+            return QStringLiteral("%1 %2 %3 %4 %5")
+                .arg(f.name(), toText(f.buffer.value(CITY)), toText(f.buffer.value(CODE)))
+                .arg(toInteger(f.buffer.value(AMOUNT)))
+                .arg(toText(f.buffer.value(NOTE)));
+        };
+        const FieldSet some = fieldSet({AMOUNT});
+        auto step = [&](FieldSet fields) {
+            return forward ? f.people.next(f.state, fields) : f.people.previous(f.state, fields);
+        };
+        f.people.setOrder(f.state, ByName);
+        for (int i = 0; i < 12; ++i)
+            QVERIFY(step(some).ok());
+        const int at = forward ? 11 : 28;
+        QCOMPARE(whole(), QStringLiteral("n%1   %2 ").arg(at).arg(at + 1));
+        const QString position = f.people.position(f.state);
+
+        if (then == QLatin1String("change")) {
+            f.buffer.setValue(AMOUNT, qint64(99));
+            QVERIFY(f.people.update(f.state).is(ErrorKind::NoCurrentRecord));
+        } else if (then == QLatin1String("delete")) {
+            QVERIFY(f.people.remove(f.state).is(ErrorKind::NoCurrentRecord));
+        } else if (then == QLatin1String("read whole, change")) {
+            QVERIFY(f.people.fetchAt(f.state, position).ok());
+            QCOMPARE(whole(), stored.at(at));
+            f.buffer.setValue(AMOUNT, qint64(99));
+            QVERIFY(f.people.update(f.state).ok());
+            stored[at] = row(at, 99);
+        } else {
+            const int next = forward ? at + 1 : at - 1;
+            const bool asWhole = then == QLatin1String("step whole, change");
+            QVERIFY(step(asWhole ? AllFields : some).ok());
+            QCOMPARE(whole(), asWhole ? stored.at(next)
+                                      : QStringLiteral("n%1   %2 ").arg(next).arg(next + 1));
+            f.buffer.setValue(AMOUNT, qint64(99));
+            QCOMPARE(f.people.update(f.state).ok(), asWhole);
+            if (asWhole)
+                stored[next] = row(next, 99);
+        }
+        QStringList now;
+        f.people.setOrder(f.state, ByName);
+        while (f.people.next(f.state))
+            now << whole();
+        QCOMPARE(now, stored);
+    }
+
     // A walk reads ahead of itself; whatever is written meanwhile through the register (here from
     // another context), the rest of the walk is what a walk begun afresh finds after the record
     // it stands on, both ways.
