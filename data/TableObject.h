@@ -72,6 +72,9 @@ public:
     void restore(Context& ctx, const store::Snapshot& snapshot) const {
         table_.restore(ctx.state(id_), snapshot);
     }
+    void restore(Context& ctx, store::Snapshot&& snapshot) const {
+        table_.restore(ctx.state(id_), std::move(snapshot));
+    }
 
 private:
     int keyIndex(Key key) const;

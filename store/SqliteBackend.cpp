@@ -75,9 +75,9 @@ bool looksTruncated(const QString& location) {
 struct SqliteBackend::KeySql {
     KeyDef def;
     QByteArray indexName;
-    QByteArray olderTwin;              // a uniqueInStore key's separate unique index of older registers
-    QByteArray condition;              // "NOT (... all empty)", or empty when all are kept
-    std::vector<QByteArray> terms;     // each component as compared: "TITLE" COLLATE CASEFOLD
+    QByteArray olderTwin;          // a uniqueInStore key's separate unique index of older registers
+    QByteArray condition;          // "NOT (... all empty)", or empty when all are kept
+    std::vector<QByteArray> terms; // each component as compared: "TITLE" COLLATE CASEFOLD
     std::vector<sqlite3_stmt*> stmts;  // prepared on first use, see slotOf()
     std::vector<sqlite3_stmt*> many;   // the same reads of several records (seekMany)
     std::vector<sqlite3_stmt*> beyond; // seekMany past a record: the records beyond its value
@@ -99,6 +99,11 @@ struct SqliteBackend::TableSql {
     std::vector<KeySql> keys;
     sqlite3_stmt* insert = nullptr;
     std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
+    std::map<quint64, sqlite3_stmt*> writes;  // the same without comparing the record first
+    // Rows written, by the count of their last write. A count from an earlier era is below
+    // every mark that counts, so the rows need not be forgotten when an era starts; they are
+    // only let go of when there are many.
+    QHash<qint64, quint64> writtenAt;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* readNext = nullptr;
@@ -376,6 +381,8 @@ void SqliteBackend::close() {
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
             sqlite3_finalize(stmt);
+        for (auto& [fields, stmt] : table->writes)
+            sqlite3_finalize(stmt);
         sqlite3_finalize(table->remove);
         sqlite3_finalize(table->read);
         sqlite3_finalize(table->readNext);
@@ -392,6 +399,7 @@ void SqliteBackend::close() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     readOnly_ = false;
+    newEra();
 }
 
 Status SqliteBackend::createSchema(TableSql& table, bool exists) {
@@ -844,6 +852,7 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table) {
     }
     if (!raws.empty())
         table.rememberStored(row.id, std::move(raws));
+    row.readMark = readMark();
     return row;
 }
 
@@ -1084,6 +1093,53 @@ template <class F> Status SqliteBackend::writing(F&& write) {
     return commit();
 }
 
+namespace {
+
+// The most rows whose writes a table keeps in mind from one era to the next.
+constexpr qsizetype kMostWrittenKept = 65536;
+
+} // namespace
+
+quint64 SqliteBackend::readMark() {
+    if (depth_ == 0 || !db_)
+        return 0;
+    if (sqlite3_get_autocommit(db_)) { // SQLite ended the transaction itself (an I/O error)
+        newEra();
+        return 0;
+    }
+    if (sqlite3_total_changes64(db_) != accounted_)
+        newEra();
+    return writes_;
+}
+
+void SqliteBackend::newEra() {
+    eraStart_ = ++writes_;
+    accounted_ = db_ ? sqlite3_total_changes64(db_) : 0;
+    for (auto& table : tables_)
+        if (table->writtenAt.size() >= kMostWrittenKept)
+            table->writtenAt.clear();
+}
+
+// Called after this connection wrote one record: `table` is null for a new record, which no
+// earlier read can have found. Anything else SQLite counts as changed ends the era.
+void SqliteBackend::noteWritten(TableSql* table, qint64 row) {
+    if (!db_ || sqlite3_total_changes64(db_) != accounted_ + 1) {
+        newEra();
+        return;
+    }
+    ++accounted_;
+    if (!table)
+        return;
+    if (table->writtenAt.size() >= kMostWrittenKept)
+        newEra(); // a long run of writes keeps its memory flat
+    table->writtenAt.insert(row, ++writes_);
+}
+
+bool SqliteBackend::unchangedSinceRead(const TableSql& table, qint64 row, quint64 mark) {
+    const quint64 now = readMark();
+    return now != 0 && mark >= eraStart_ && mark <= now && table.writtenAt.value(row, 0) <= mark;
+}
+
 Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
     if (readOnly_)
         return Error{ErrorKind::ReadOnly, QStringLiteral("the register is open read-only")};
@@ -1115,6 +1171,7 @@ Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
         if (rc != SQLITE_DONE)
             return errorOf(rc);
         id = sqlite3_last_insert_rowid(db_);
+        noteWritten(nullptr, id);
         return {};
     });
     if (!s)
@@ -1122,13 +1179,17 @@ Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
     return id;
 }
 
-Status SqliteBackend::update(int handle, qint64 row, const Values& image, const Values& values) {
+Status SqliteBackend::update(int handle, qint64 row, const Values& image, const Values& values,
+                             quint64 readMark) {
     if (readOnly_)
         return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
     TableSql& table = *tables_.at(std::size_t(handle));
     return writing([&]() -> Status {
         Error error;
         const int n = int(table.def.fields.size());
+        // A record read under the write lock and not written since still holds its image: no
+        // other station could have changed it. Comparing every field would only cost time.
+        const bool compare = !unchangedSinceRead(table, row, readMark);
         // Only the fields that differ from the record as read are set, so SQLite leaves alone
         // the keys that do not contain them: a level pass that moves a task's dates rewrites
         // the date keys, not the title and number keys. One statement per set of fields.
@@ -1140,7 +1201,7 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
                 changed |= quint64(1) << i;
         if (changed == 0 || n > 64)
             changed = n > 64 ? ~quint64(0) : 1; // nothing changed: still a write, of one field
-        sqlite3_stmt*& update = table.updates[changed];
+        sqlite3_stmt*& update = (compare ? table.updates : table.writes)[changed];
         if (!update) {
             QByteArray set;
             QByteArray same;
@@ -1149,7 +1210,9 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
                 if (i >= 64 || (changed >> i) & 1)
                     set += (set.isEmpty() ? "" : ", ") + col + " = ?" + QByteArray::number(i + 1);
                 // Compared exactly: a change of letter case by another station is a change.
-                same += " AND " + col + " IS ?" + QByteArray::number(n + 2 + i) + " COLLATE BINARY";
+                if (compare)
+                    same +=
+                        " AND " + col + " IS ?" + QByteArray::number(n + 2 + i) + " COLLATE BINARY";
             }
             const QByteArray sql = "UPDATE " + table.name + " SET " + set + " WHERE rowid = ?" +
                                    QByteArray::number(n + 1) + same;
@@ -1174,6 +1237,8 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         for (int i = 0; i < n; ++i) {
             if (i >= 64 || (changed >> i) & 1)
                 bindHeld(i + 1, values.at(std::size_t(i)));
+            if (!compare)
+                continue;
             if (sqlite3_value* raw = table.storedValueOf(row, i, image.at(std::size_t(i))))
                 sqlite3_bind_value(update, n + 2 + i, raw);
             else
@@ -1188,8 +1253,10 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         }
         if (rc != SQLITE_DONE)
             return errorOf(rc);
-        if (sqlite3_changes(db_) != 0)
+        if (sqlite3_changes(db_) != 0) {
             table.forgetStored(row);
+            noteWritten(&table, row);
+        }
         if (sqlite3_changes(db_) == 0) {
             sqlite3_reset(update);
             const Result<Row> now = read(handle, row);
@@ -1221,6 +1288,7 @@ Status SqliteBackend::remove(int handle, qint64 row) {
             return errorOf(rc);
         if (sqlite3_changes(db_) == 0)
             return Status(ErrorKind::NotFound, QStringLiteral("the record is no longer there"));
+        noteWritten(&table, row);
         return {};
     });
 }
@@ -1254,7 +1322,10 @@ Status SqliteBackend::begin() {
         const int rc = sqlite3_step(begin_);
         if (rc != SQLITE_DONE)
             return errorOf(rc);
+        newEra();
     } else {
+        if (sqlite3_get_autocommit(db_))
+            newEra(); // SQLite ended the transaction itself (after an I/O error)
         const QByteArray sp = "SAVEPOINT level" + QByteArray::number(depth_);
         if (Status s = exec(sp.constData()); !s)
             return s;
@@ -1286,11 +1357,13 @@ Status SqliteBackend::commit() {
         return failed;
     }
     depth_ = 0;
+    newEra();
     return {};
 }
 
 Status SqliteBackend::rollback() {
     forgetReadAhead();
+    newEra(); // what was undone is not known record by record
     if (depth_ == 0)
         return Status(ErrorKind::Failed, QStringLiteral("no transaction to roll back"));
     if (depth_ > 1) {

@@ -130,6 +130,8 @@ void Table::load(TableState& state, Row&& row) const {
         state.buffer->setValue(int(i), row.values[i]);
     state.cursor.current = row.id;
     state.cursor.image = std::move(row.values);
+    state.cursor.imageMark = row.readMark;
+    state.cursor.imageOpening = db_.generation();
     state.cursor.unreadable = std::move(row.unreadable);
 }
 
@@ -256,6 +258,7 @@ Status Table::insert(TableState& state) {
         return stored.status();
     state.cursor.current = stored.value();
     state.cursor.image = std::move(values);
+    state.cursor.imageMark = 0;
     state.cursor.unreadable.clear();
     return {};
 }
@@ -271,10 +274,15 @@ Status Table::update(TableState& state) {
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
     db_.countWrite();
-    if (Status s = db_.backend().update(handle_, state.cursor.current, state.cursor.image, values);
+    // A read's mark means something only to the engine that made it, in the opening it read in.
+    const quint64 mark = state.cursor.imageOpening == db_.generation() ? state.cursor.imageMark : 0;
+    if (Status s =
+            db_.backend().update(handle_, state.cursor.current, state.cursor.image, values, mark);
         !s)
         return s;
+    // The values are what was written, not what a read found.
     state.cursor.image = std::move(values);
+    state.cursor.imageMark = 0;
     state.cursor.unreadable.clear();
     return {};
 }
@@ -289,6 +297,7 @@ Status Table::remove(TableState& state) {
         return s;
     state.cursor.current = 0;
     state.cursor.image.clear();
+    state.cursor.imageMark = 0;
     state.cursor.unreadable.clear();
     return {};
 }
@@ -318,6 +327,12 @@ void Table::restore(TableState& state, const Snapshot& snapshot) const {
     for (std::size_t i = 0; i < snapshot.buffer.size(); ++i)
         state.buffer->setValue(int(i), snapshot.buffer[i]);
     state.cursor = snapshot.cursor;
+}
+
+void Table::restore(TableState& state, Snapshot&& snapshot) const {
+    for (std::size_t i = 0; i < snapshot.buffer.size(); ++i)
+        state.buffer->setValue(int(i), snapshot.buffer[i]);
+    state.cursor = std::move(snapshot.cursor);
 }
 
 Status Table::rebuildKeys() {

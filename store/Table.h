@@ -83,6 +83,8 @@ public:
 
     Snapshot save(const TableState& state) const;
     void restore(TableState& state, const Snapshot& snapshot) const;
+    // The same for a snapshot that is not needed again, taken over instead of copied.
+    void restore(TableState& state, Snapshot&& snapshot) const;
 
     // Whole-table reads for checking and copying, each one read of the register in the order the
     // records were stored (see Backend::scan). The records are handed to `visit`; the buffer and

@@ -26,6 +26,8 @@ struct Cursor {
     qint64 row = 0;                     // the anchor's row (Record, AtRecord)
     qint64 current = 0;                 // the record read last, 0 when there is none
     Values image;                       // that record as stored when it was read
+    quint64 imageMark = 0;              // the read that gave image (Row::readMark), 0 if none
+    quint64 imageOpening = 0;           // the register's opening that read it (generation)
     std::vector<Unreadable> unreadable; // fields of that record the store could not read
 
     // Records of the order already read beyond the anchor in the walk's direction, the next one
