@@ -72,8 +72,9 @@ public:
     void restore(Context& ctx, const store::Snapshot& snapshot) const {
         table_.restore(ctx.state(id_), snapshot);
     }
-    void restore(Context& ctx, store::Snapshot&& snapshot) const {
-        table_.restore(ctx.state(id_), std::move(snapshot));
+    store::HeldRecord hold(const Context& ctx) const { return table_.hold(ctx.state(id_)); }
+    void takeBack(Context& ctx, store::HeldRecord&& held) const {
+        table_.takeBack(ctx.state(id_), std::move(held));
     }
 
 private:

@@ -329,10 +329,20 @@ void Table::restore(TableState& state, const Snapshot& snapshot) const {
     state.cursor = snapshot.cursor;
 }
 
-void Table::restore(TableState& state, Snapshot&& snapshot) const {
-    for (std::size_t i = 0; i < snapshot.buffer.size(); ++i)
-        state.buffer->setValue(int(i), snapshot.buffer[i]);
-    state.cursor = std::move(snapshot.cursor);
+HeldRecord Table::hold(const TableState& state) const {
+    const Cursor& c = state.cursor;
+    return {c.current, c.image, c.unreadable, c.imageMark, c.imageOpening};
+}
+
+void Table::takeBack(TableState& state, HeldRecord&& held) const {
+    Cursor& c = state.cursor;
+    for (std::size_t i = 0; i < held.image.size(); ++i)
+        state.buffer->setValue(int(i), held.image[i]);
+    c.current = held.row;
+    c.image = std::move(held.image);
+    c.unreadable = std::move(held.unreadable);
+    c.imageMark = held.imageMark;
+    c.imageOpening = held.imageOpening;
 }
 
 Status Table::rebuildKeys() {

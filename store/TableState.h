@@ -49,6 +49,17 @@ struct Snapshot {
     Cursor cursor;
 };
 
+// The record a context read last, held to be made the record read last again later (and then
+// changed) without reading it a second time; unlike a Snapshot it leaves out the walk's place
+// and the buffer, which is filled from the record as read.
+struct HeldRecord {
+    qint64 row = 0;
+    Values image;
+    std::vector<Unreadable> unreadable;
+    quint64 imageMark = 0;
+    quint64 imageOpening = 0;
+};
+
 // One context's state of one table: its record buffer, its position and how often it opened
 // the table. The buffer belongs to the context; the state only points at it.
 struct TableState {

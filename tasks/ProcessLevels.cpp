@@ -4,7 +4,7 @@
 #include "data/TableObject.h"
 #include "tasks/WorkDays.h"
 
-#include <vector>
+#include <deque>
 
 namespace orvalis {
 
@@ -27,9 +27,9 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             QString position; // when the walk's read may not stay current
             qint16 level;
             qint16 duration;
-            store::Snapshot read; // the task as the walk read it, when that read stays current
+            store::HeldRecord read; // the task as the walk read it, when that read stays current
         };
-        std::vector<Visit> chain;
+        std::deque<Visit> chain; // grows without moving what it holds
         // Inside the caller's transaction the register's write lock is held from before the
         // walk, so no other station can change a task between the walk and its write: the task
         // as the walk read it is the task as stored, and need not be read a second time.
@@ -47,7 +47,7 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             if (ALT.LEVEL != 0)
                 chain.push_back({readStaysCurrent ? QString() : table::ALT.position(ctx), ALT.LEVEL,
                                  ALT.DURATION,
-                                 readStaysCurrent ? table::ALT.save(ctx) : store::Snapshot{}});
+                                 readStaysCurrent ? table::ALT.hold(ctx) : store::HeldRecord{}});
         }
 
         qint32 currentStart = startDate;
@@ -68,7 +68,7 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             // update rule, so its change is the store's write alone.
             store::Status saved;
             if (readStaysCurrent)
-                table::ALT.restore(ctx, std::move(task.read)); // each task is written once
+                table::ALT.takeBack(ctx, std::move(task.read)); // each task is written once
             else
                 saved = table::ALT.fetchAt(ctx, task.position);
             bool differs = false;
