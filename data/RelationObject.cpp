@@ -558,6 +558,7 @@ void RelationObject::cancelInsert(Context& ctx) {
     if (QString::number(saved.cursor.current) == reserved) {
         saved.cursor.current = 0;
         saved.cursor.image.clear();
+        saved.cursor.imageMark = 0;
     }
     table_.restore(ctx, saved);
     reserved.clear();

@@ -74,6 +74,10 @@ public:
     void restore(Context& ctx, const store::Snapshot& snapshot) const {
         table_.restore(ctx.state(id_), snapshot);
     }
+    store::HeldRecord hold(const Context& ctx) const { return table_.hold(ctx.state(id_)); }
+    void takeBack(Context& ctx, store::HeldRecord&& held) const {
+        table_.takeBack(ctx.state(id_), std::move(held));
+    }
 
 private:
     int keyIndex(Key key) const;

@@ -25,6 +25,9 @@ struct Row {
     qint64 id = 0;
     Values values;
     std::vector<Unreadable> unreadable; // empty for a sound record
+    // Names the moment of the read for update(), which may then know that the record cannot
+    // have changed since; 0 when the engine gives no such mark.
+    quint64 readMark = 0;
 };
 
 // Where an ordered read starts, relative to the key values (and row number) it is given.
@@ -221,7 +224,9 @@ public:
     virtual Result<qint64> insert(int table, const Values& values) = 0;
     // Writes the record at `row` only when it still holds `image`: ChangedElsewhere or
     // DeletedElsewhere otherwise, and nothing is written. DuplicateKey as for insert.
-    virtual Status update(int table, qint64 row, const Values& image, const Values& values) = 0;
+    // `readMark` is the Row::readMark of the read that gave `image` (0 when unknown).
+    virtual Status update(int table, qint64 row, const Values& image, const Values& values,
+                          quint64 readMark) = 0;
     // NotFound when the record is already gone.
     virtual Status remove(int table, qint64 row) = 0;
 

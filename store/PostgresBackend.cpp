@@ -911,7 +911,10 @@ Result<qint64> PostgresBackend::insert(int handle, const Values& values) {
     return done.value().number(0, 0);
 }
 
-Status PostgresBackend::update(int handle, qint64 row, const Values& image, const Values& values) {
+// The server compares the record with its image in the write itself, always: a read's mark is
+// not used.
+Status PostgresBackend::update(int handle, qint64 row, const Values& image, const Values& values,
+                               quint64) {
     endReads(); // a write sees the register as it is now, and a read run cannot write
     if (readOnly_)
         return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));

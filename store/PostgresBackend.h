@@ -62,7 +62,8 @@ public:
     Result<Row> readNext(int table, qint64 row) override;
 
     Result<qint64> insert(int table, const Values& values) override;
-    Status update(int table, qint64 row, const Values& image, const Values& values) override;
+    Status update(int table, qint64 row, const Values& image, const Values& values,
+                  quint64 readMark) override;
     Status remove(int table, qint64 row) override;
 
     Status begin() override;

@@ -124,6 +124,11 @@ struct SqliteBackend::TableSql {
     std::vector<KeySql> keys;
     sqlite3_stmt* insert = nullptr;
     std::map<quint64, sqlite3_stmt*> updates; // by the set of fields written (bit per field)
+    std::map<quint64, sqlite3_stmt*> writes;  // the same without comparing the record first
+    // Rows written, by the count of their last write. A count from an earlier era is below
+    // every mark that counts, so the rows need not be forgotten when an era starts; they are
+    // only let go of when there are many.
+    QHash<qint64, quint64> writtenAt;
     sqlite3_stmt* remove = nullptr;
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* readNext = nullptr;
@@ -395,6 +400,8 @@ void SqliteBackend::close() {
         sqlite3_finalize(table->insert);
         for (auto& [fields, stmt] : table->updates)
             sqlite3_finalize(stmt);
+        for (auto& [fields, stmt] : table->writes)
+            sqlite3_finalize(stmt);
         sqlite3_finalize(table->remove);
         sqlite3_finalize(table->read);
         sqlite3_finalize(table->readNext);
@@ -411,6 +418,7 @@ void SqliteBackend::close() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     readOnly_ = false;
+    newEra();
 }
 
 Status SqliteBackend::createSchema(TableSql& table, bool exists) {
@@ -877,6 +885,7 @@ Result<Row> SqliteBackend::stepRow(sqlite3_stmt* stmt, TableSql& table, FieldSet
     }
     if (!raws.empty())
         table.rememberStored(row.id, std::move(raws));
+    row.readMark = readMark();
     return row;
 }
 
@@ -1068,6 +1077,53 @@ template <class F> Status SqliteBackend::writing(F&& write) {
     return commit();
 }
 
+namespace {
+
+// The most rows whose writes a table keeps in mind from one era to the next.
+constexpr qsizetype kMostWrittenKept = 65536;
+
+} // namespace
+
+quint64 SqliteBackend::readMark() {
+    if (depth_ == 0 || !db_)
+        return 0;
+    if (sqlite3_get_autocommit(db_)) { // SQLite ended the transaction itself (an I/O error)
+        newEra();
+        return 0;
+    }
+    if (sqlite3_total_changes64(db_) != accounted_)
+        newEra();
+    return writes_;
+}
+
+void SqliteBackend::newEra() {
+    eraStart_ = ++writes_;
+    accounted_ = db_ ? sqlite3_total_changes64(db_) : 0;
+    for (auto& table : tables_)
+        if (table->writtenAt.size() >= kMostWrittenKept)
+            table->writtenAt.clear();
+}
+
+// Called after this connection wrote one record: `table` is null for a new record, which no
+// earlier read can have found. Anything else SQLite counts as changed ends the era.
+void SqliteBackend::noteWritten(TableSql* table, qint64 row) {
+    if (!db_ || sqlite3_total_changes64(db_) != accounted_ + 1) {
+        newEra();
+        return;
+    }
+    ++accounted_;
+    if (!table)
+        return;
+    if (table->writtenAt.size() >= kMostWrittenKept)
+        newEra(); // a long run of writes keeps its memory flat
+    table->writtenAt.insert(row, ++writes_);
+}
+
+bool SqliteBackend::unchangedSinceRead(const TableSql& table, qint64 row, quint64 mark) {
+    const quint64 now = readMark();
+    return now != 0 && mark >= eraStart_ && mark <= now && table.writtenAt.value(row, 0) <= mark;
+}
+
 Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
     if (readOnly_)
         return Error{ErrorKind::ReadOnly, QStringLiteral("the register is open read-only")};
@@ -1099,6 +1155,7 @@ Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
         if (rc != SQLITE_DONE)
             return errorOf(rc);
         id = sqlite3_last_insert_rowid(db_);
+        noteWritten(nullptr, id);
         return {};
     });
     if (!s)
@@ -1106,13 +1163,17 @@ Result<qint64> SqliteBackend::insert(int handle, const Values& values) {
     return id;
 }
 
-Status SqliteBackend::update(int handle, qint64 row, const Values& image, const Values& values) {
+Status SqliteBackend::update(int handle, qint64 row, const Values& image, const Values& values,
+                             quint64 readMark) {
     if (readOnly_)
         return Status(ErrorKind::ReadOnly, QStringLiteral("the register is open read-only"));
     TableSql& table = *tables_.at(std::size_t(handle));
     return writing([&]() -> Status {
         Error error;
         const int n = int(table.def.fields.size());
+        // A record read under the write lock and not written since still holds its image: no
+        // other station could have changed it. Comparing every field would only cost time.
+        const bool compare = !unchangedSinceRead(table, row, readMark);
         // Only the fields that differ from the record as read are set, so SQLite leaves alone
         // the keys that do not contain them: a level pass that moves a task's dates rewrites
         // the date keys, not the title and number keys. One statement per set of fields.
@@ -1124,7 +1185,7 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
                 changed |= quint64(1) << i;
         if (changed == 0 || n > 64)
             changed = n > 64 ? ~quint64(0) : 1; // nothing changed: still a write, of one field
-        sqlite3_stmt*& update = table.updates[changed];
+        sqlite3_stmt*& update = (compare ? table.updates : table.writes)[changed];
         if (!update) {
             QByteArray set;
             QByteArray same;
@@ -1133,7 +1194,9 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
                 if (i >= 64 || (changed >> i) & 1)
                     set += (set.isEmpty() ? "" : ", ") + col + " = ?" + QByteArray::number(i + 1);
                 // Compared exactly: a change of letter case by another station is a change.
-                same += " AND " + col + " IS ?" + QByteArray::number(n + 2 + i) + " COLLATE BINARY";
+                if (compare)
+                    same +=
+                        " AND " + col + " IS ?" + QByteArray::number(n + 2 + i) + " COLLATE BINARY";
             }
             const QByteArray sql = "UPDATE " + table.name + " SET " + set + " WHERE rowid = ?" +
                                    QByteArray::number(n + 1) + same;
@@ -1158,6 +1221,8 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         for (int i = 0; i < n; ++i) {
             if (i >= 64 || (changed >> i) & 1)
                 bindHeld(i + 1, values.at(std::size_t(i)));
+            if (!compare)
+                continue;
             if (sqlite3_value* raw = table.storedValueOf(row, i, image.at(std::size_t(i))))
                 sqlite3_bind_value(update, n + 2 + i, raw);
             else
@@ -1172,8 +1237,10 @@ Status SqliteBackend::update(int handle, qint64 row, const Values& image, const 
         }
         if (rc != SQLITE_DONE)
             return errorOf(rc);
-        if (sqlite3_changes(db_) != 0)
+        if (sqlite3_changes(db_) != 0) {
             table.forgetStored(row);
+            noteWritten(&table, row);
+        }
         if (sqlite3_changes(db_) == 0) {
             sqlite3_reset(update);
             const Result<Row> now = read(handle, row);
@@ -1205,6 +1272,7 @@ Status SqliteBackend::remove(int handle, qint64 row) {
             return errorOf(rc);
         if (sqlite3_changes(db_) == 0)
             return Status(ErrorKind::NotFound, QStringLiteral("the record is no longer there"));
+        noteWritten(&table, row);
         return {};
     });
 }
@@ -1236,7 +1304,10 @@ Status SqliteBackend::begin() {
         const int rc = sqlite3_step(begin_);
         if (rc != SQLITE_DONE)
             return errorOf(rc);
+        newEra();
     } else {
+        if (sqlite3_get_autocommit(db_))
+            newEra(); // SQLite ended the transaction itself (after an I/O error)
         const QByteArray sp = "SAVEPOINT level" + QByteArray::number(depth_);
         if (Status s = exec(sp.constData()); !s)
             return s;
@@ -1267,10 +1338,12 @@ Status SqliteBackend::commit() {
         return failed;
     }
     depth_ = 0;
+    newEra();
     return {};
 }
 
 Status SqliteBackend::rollback() {
+    newEra(); // what was undone is not known record by record
     if (depth_ == 0)
         return Status(ErrorKind::Failed, QStringLiteral("no transaction to roll back"));
     if (depth_ > 1) {

@@ -60,7 +60,8 @@ public:
                                                                const KeyDef& def) override;
 
     Result<qint64> insert(int table, const Values& values) override;
-    Status update(int table, qint64 row, const Values& image, const Values& values) override;
+    Status update(int table, qint64 row, const Values& image, const Values& values,
+                  quint64 readMark) override;
     Status remove(int table, qint64 row) override;
 
     Status begin() override;
@@ -104,6 +105,22 @@ private:
     bool isUniqueIndex(const QString& table, const QString& index);
     bool holdsRepeatedValue(const TableSql& table, const KeySql& key);
     template <class F> Status writing(F&& write);
+
+    // While this connection holds the write lock, no other station can change the register, so
+    // a record read since the lock was taken still holds what was read unless this connection
+    // wrote it since: update then need not compare the record with its image. A read is marked
+    // with the count of the connection's writes at that moment (0 when no write lock is held);
+    // each record written notes the count its write made. Taking the lock, letting it go and
+    // every undo (a rollback, also to a save point) start a new era, in which the marks of
+    // earlier reads count for nothing; so does any change that was not made record by record
+    // here (found by SQLite's count of changed rows), for want of knowing what it changed.
+    quint64 readMark();
+    void newEra();
+    void noteWritten(TableSql* table, qint64 row);
+    bool unchangedSinceRead(const TableSql& table, qint64 row, quint64 readMark);
+    quint64 writes_ = 0;
+    quint64 eraStart_ = 1;
+    qint64 accounted_ = 0; // SQLite's count of changed rows as the marks know it
 
     sqlite3* db_ = nullptr;
     bool readOnly_ = false;

@@ -140,6 +140,8 @@ void Table::load(TableState& state, Row&& row, FieldSet fields) const {
     state.cursor.current = row.id;
     state.cursor.image = std::move(row.values);
     state.cursor.partial = partial;
+    state.cursor.imageMark = row.readMark;
+    state.cursor.imageOpening = db_.generation();
     state.cursor.unreadable = std::move(row.unreadable);
 }
 
@@ -274,6 +276,7 @@ Status Table::insert(TableState& state) {
     state.cursor.current = stored.value();
     state.cursor.image = std::move(values);
     state.cursor.partial = false;
+    state.cursor.imageMark = 0;
     state.cursor.unreadable.clear();
     return {};
 }
@@ -300,10 +303,15 @@ Status Table::update(TableState& state) {
     for (std::size_t i = 0; i < values.size(); ++i)
         state.buffer->setValue(int(i), values[i]);
     db_.countWrite();
-    if (Status s = db_.backend().update(handle_, state.cursor.current, state.cursor.image, values);
+    // A read's mark means something only to the engine that made it, in the opening it read in.
+    const quint64 mark = state.cursor.imageOpening == db_.generation() ? state.cursor.imageMark : 0;
+    if (Status s =
+            db_.backend().update(handle_, state.cursor.current, state.cursor.image, values, mark);
         !s)
         return s;
+    // The values are what was written, not what a read found.
     state.cursor.image = std::move(values);
+    state.cursor.imageMark = 0;
     state.cursor.unreadable.clear();
     return {};
 }
@@ -318,6 +326,7 @@ Status Table::remove(TableState& state) {
         return s;
     state.cursor.current = 0;
     state.cursor.image.clear();
+    state.cursor.imageMark = 0;
     state.cursor.unreadable.clear();
     return {};
 }
@@ -347,6 +356,22 @@ void Table::restore(TableState& state, const Snapshot& snapshot) const {
     for (std::size_t i = 0; i < snapshot.buffer.size(); ++i)
         state.buffer->setValue(int(i), snapshot.buffer[i]);
     state.cursor = snapshot.cursor;
+}
+
+HeldRecord Table::hold(const TableState& state) const {
+    const Cursor& c = state.cursor;
+    return {c.current, c.image, c.unreadable, c.imageMark, c.imageOpening};
+}
+
+void Table::takeBack(TableState& state, HeldRecord&& held) const {
+    Cursor& c = state.cursor;
+    for (std::size_t i = 0; i < held.image.size(); ++i)
+        state.buffer->setValue(int(i), held.image[i]);
+    c.current = held.row;
+    c.image = std::move(held.image);
+    c.unreadable = std::move(held.unreadable);
+    c.imageMark = held.imageMark;
+    c.imageOpening = held.imageOpening;
 }
 
 Status Table::rebuildKeys() {

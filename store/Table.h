@@ -88,6 +88,10 @@ public:
 
     Snapshot save(const TableState& state) const;
     void restore(TableState& state, const Snapshot& snapshot) const;
+    // The record read last, held (see HeldRecord), and made the record read last again, with
+    // the buffer holding it as read; the walk's place stays where it is.
+    HeldRecord hold(const TableState& state) const;
+    void takeBack(TableState& state, HeldRecord&& held) const;
 
     // Whole-table reads for checking and copying, each one read of the register in the order the
     // records were stored (see Backend::scan). The records are handed to `visit`; the buffer and

@@ -27,6 +27,8 @@ struct Cursor {
     qint64 current = 0;                 // the record read last, 0 when there is none
     Values image;                       // that record as stored when it was read
     bool partial = false;               // that record was read in part: it cannot be written
+    quint64 imageMark = 0;              // the read that gave image (Row::readMark), 0 if none
+    quint64 imageOpening = 0;           // the register's opening that read it (generation)
     std::vector<Unreadable> unreadable; // fields of that record the store could not read
 
     // Records of the order already read beyond the anchor in the walk's direction, the next one
@@ -47,6 +49,17 @@ struct Cursor {
 struct Snapshot {
     Values buffer;
     Cursor cursor;
+};
+
+// The record a context read last, held to be made the record read last again later (and then
+// changed) without reading it a second time; unlike a Snapshot it leaves out the walk's place
+// and the buffer, which is filled from the record as read.
+struct HeldRecord {
+    qint64 row = 0;
+    Values image;
+    std::vector<Unreadable> unreadable;
+    quint64 imageMark = 0;
+    quint64 imageOpening = 0;
 };
 
 // One context's state of one table: its record buffer, its position and how often it opened

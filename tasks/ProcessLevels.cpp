@@ -4,7 +4,7 @@
 #include "data/TableObject.h"
 #include "tasks/WorkDays.h"
 
-#include <vector>
+#include <deque>
 
 namespace orvalis {
 
@@ -24,12 +24,12 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
         // component), so the project's chain is read whole first and then written, task by task
         // in the order read: every task is visited once, and the walk never meets a task again.
         struct Visit {
-            QString position;
+            QString position; // when the walk's read may not stay current
             qint16 level;
             qint16 duration;
-            store::Snapshot read; // the task as the walk read it, when that read stays current
+            store::HeldRecord read; // the task as the walk read it, when that read stays current
         };
-        std::vector<Visit> chain;
+        std::deque<Visit> chain; // grows without moving what it holds
         // Inside the caller's transaction the register's write lock is held from before the
         // walk, so no other station can change a task between the walk and its write: the task
         // as the walk read it is the task as stored, and need not be read a second time.
@@ -45,14 +45,15 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             if (ALT.PROJECTID != PRO.PROJECTID)
                 break;
             if (ALT.LEVEL != 0)
-                chain.push_back({table::ALT.position(ctx), ALT.LEVEL, ALT.DURATION,
-                                 readStaysCurrent ? table::ALT.save(ctx) : store::Snapshot{}});
+                chain.push_back({readStaysCurrent ? QString() : table::ALT.position(ctx), ALT.LEVEL,
+                                 ALT.DURATION,
+                                 readStaysCurrent ? table::ALT.hold(ctx) : store::HeldRecord{}});
         }
 
         qint32 currentStart = startDate;
         qint32 latestCompletion = 0;
         for (std::size_t i = 0; i < chain.size(); ++i) {
-            const Visit& task = chain[i];
+            Visit& task = chain[i];
             if (i > 0 && task.level != chain[i - 1].level)
                 currentStart = latestCompletion + 1;
             const qint32 start = currentStart;
@@ -67,7 +68,7 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
             // update rule, so its change is the store's write alone.
             store::Status saved;
             if (readStaysCurrent)
-                table::ALT.restore(ctx, task.read);
+                table::ALT.takeBack(ctx, std::move(task.read)); // each task is written once
             else
                 saved = table::ALT.fetchAt(ctx, task.position);
             bool differs = false;

@@ -74,10 +74,10 @@ public:
         return inner_->insert(table, values);
     }
     store::Status update(int table, qint64 row, const store::Values& image,
-                         const store::Values& values) override {
+                         const store::Values& values, quint64 readMark) override {
         if (store::Status s = hook(Op::Update, table); !s)
             return s;
-        return inner_->update(table, row, image, values);
+        return inner_->update(table, row, image, values, readMark);
     }
     store::Status remove(int table, qint64 row) override {
         if (store::Status s = hook(Op::Remove, table); !s)

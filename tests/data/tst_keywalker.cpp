@@ -52,8 +52,8 @@ public:
         return inner_->insert(table, values);
     }
     store::Status update(int table, qint64 row, const store::Values& image,
-                         const store::Values& values) override {
-        return inner_->update(table, row, image, values);
+                         const store::Values& values, quint64 readMark) override {
+        return inner_->update(table, row, image, values, readMark);
     }
     store::Status remove(int table, qint64 row) override { return inner_->remove(table, row); }
     store::Status begin() override { return inner_->begin(); }

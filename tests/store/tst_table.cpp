@@ -78,14 +78,29 @@ public:
     Result<Row> read(int t, qint64 row) override { return inner.read(t, row); }
     Result<Row> readNext(int t, qint64 row) override { return inner.readNext(t, row); }
     Result<qint64> insert(int t, const Values& v) override { return inner.insert(t, v); }
-    Status update(int t, qint64 row, const Values& i, const Values& v) override {
-        return inner.update(t, row, i, v);
+    Status update(int t, qint64 row, const Values& i, const Values& v, quint64 mark) override {
+        return inner.update(t, row, i, v, mark);
     }
     Status remove(int t, qint64 row) override { return inner.remove(t, row); }
     Status begin() override { return inner.begin(); }
     Status commit() override { return inner.commit(); }
     Status rollback() override { return inner.rollback(); }
     int transactionDepth() const override { return inner.transactionDepth(); }
+};
+
+// What happens between the read of a record and the write of a change of it
+// (changeWatchingUnderTheWriteLock).
+enum Between {
+    Nothing,
+    OtherContextChanged,
+    AliasChanged,
+    OtherContextDeleted,
+    OtherRecordChanged,
+    ChangeUndoneBeforeRead,   // a save point's change undone, the read made before it
+    ChangeUndoneAfterRead,    // the read made after a save point's change that is undone
+    ReadInReleasedSavePoint,  // the read made in a save point that was kept
+    StationBeforeTransaction, // read, another station changes it, then the transaction
+    StationBetweenTransactions,
 };
 
 int sign(int v) {
@@ -583,6 +598,131 @@ private slots:
         QVERIFY(f.people.next(f.state).is(ErrorKind::NotOpen));
         QVERIFY(f.people.open(f.state).ok());
         QCOMPARE(f.people.position(f.state), QString()); // really closed: position forgotten
+    }
+
+    // While this program holds the write lock, a record read since it was taken and not written
+    // since is written without comparing it first. Whatever lies between the read and the write
+    // (the lock let go and taken again, another context or handle of this program, a save point
+    // undone), the change is refused exactly when the record is no longer as read.
+    void changeWatchingUnderTheWriteLock_data() {
+        QTest::addColumn<int>("between");
+        QTest::addColumn<int>("refused"); // ErrorKind, or -1 when the change goes through
+        const int written = -1;
+        const int changed = int(ErrorKind::ChangedElsewhere);
+        QTest::newRow("nothing") << int(Nothing) << written;
+        QTest::newRow("another context changed it") << int(OtherContextChanged) << changed;
+        QTest::newRow("the alias changed it") << int(AliasChanged) << changed;
+        QTest::newRow("another context deleted it")
+            << int(OtherContextDeleted) << int(ErrorKind::DeletedElsewhere);
+        QTest::newRow("another record changed") << int(OtherRecordChanged) << written;
+        QTest::newRow("change undone, read before") << int(ChangeUndoneBeforeRead) << written;
+        QTest::newRow("change undone, read after") << int(ChangeUndoneAfterRead) << changed;
+        QTest::newRow("read in a kept save point") << int(ReadInReleasedSavePoint) << written;
+        QTest::newRow("station, read before the lock") << int(StationBeforeTransaction) << changed;
+        QTest::newRow("station, read in an earlier transaction")
+            << int(StationBetweenTransactions) << changed;
+    }
+    void changeWatchingUnderTheWriteLock() {
+        QFETCH(int, between);
+        QFETCH(int, refused);
+        Fixture f;
+        f.add("a");
+        f.add("b");
+        GenericRecord otherBuffer{f.people.def()};
+        TableState other{&otherBuffer};
+        Table alias{f.db, peopleTable("ALI")};
+        GenericRecord aliasBuffer{alias.def()};
+        TableState aliasState{&aliasBuffer};
+        Database station;
+        station.setLocation(f.place.location());
+        Table stationPeople{station, peopleTable()};
+        GenericRecord stationBuffer{stationPeople.def()};
+        TableState stationState{&stationBuffer};
+        QVERIFY(f.people.open(other).ok() && alias.open(aliasState).ok() &&
+                stationPeople.open(stationState).ok());
+        auto fetch = [](Table& table, TableState& state, const char* name) {
+            state.buffer->setValue(NAME, QString::fromLatin1(name));
+            QVERIFY(table.fetch(state, ByName).ok());
+        };
+        auto moveTo = [&](Table& table, TableState& state, const char* name, const char* city) {
+            fetch(table, state, name);
+            state.buffer->setValue(CITY, QString::fromLatin1(city));
+            QVERIFY(table.update(state).ok());
+        };
+
+        if (between == StationBeforeTransaction)
+            fetch(f.people, f.state, "a");
+        if (between == StationBetweenTransactions) {
+            Transaction earlier(f.db);
+            fetch(f.people, f.state, "a");
+            QVERIFY(earlier.commit().ok());
+        }
+        if (between == StationBeforeTransaction || between == StationBetweenTransactions)
+            moveTo(stationPeople, stationState, "a", "Elsewhere");
+
+        Transaction t(f.db);
+        QVERIFY(t.ok());
+        switch (between) {
+        case StationBeforeTransaction:
+        case StationBetweenTransactions:
+            break;
+        case ChangeUndoneAfterRead: {
+            Transaction savePoint(f.db);
+            moveTo(f.people, other, "a", "Elsewhere");
+            fetch(f.people, f.state, "a");
+            QVERIFY(savePoint.rollback().ok());
+            break;
+        }
+        case ReadInReleasedSavePoint: {
+            Transaction savePoint(f.db);
+            fetch(f.people, f.state, "a");
+            QVERIFY(savePoint.commit().ok());
+            break;
+        }
+        default:
+            fetch(f.people, f.state, "a");
+            break;
+        }
+        switch (between) {
+        case OtherContextChanged:
+            moveTo(f.people, other, "a", "Elsewhere");
+            break;
+        case AliasChanged:
+            moveTo(alias, aliasState, "a", "Elsewhere");
+            break;
+        case OtherContextDeleted:
+            fetch(f.people, other, "a");
+            QVERIFY(f.people.remove(other).ok());
+            break;
+        case OtherRecordChanged:
+            moveTo(f.people, other, "b", "Elsewhere");
+            break;
+        case ChangeUndoneBeforeRead: {
+            Transaction savePoint(f.db);
+            moveTo(f.people, other, "a", "Elsewhere");
+            break; // undone at the end of its scope
+        }
+        default:
+            break;
+        }
+
+        const QString cityRead = toText(f.buffer.value(CITY));
+        f.buffer.setValue(LEVEL, qint64(7));
+        const Status saved = f.people.update(f.state);
+        QVERIFY2(refused < 0 ? saved.ok() : saved.is(ErrorKind(refused)), qPrintable(saved.text()));
+        QVERIFY(t.commit().ok());
+
+        // What the station finds: the change written whole, or nothing of it.
+        stationBuffer.setValue(NAME, QStringLiteral("a"));
+        const Status found = stationPeople.fetch(stationState, ByName);
+        if (between == OtherContextDeleted) {
+            QVERIFY(found.is(ErrorKind::NotFound));
+            return;
+        }
+        QVERIFY(found.ok());
+        QCOMPARE(toInteger(stationBuffer.value(LEVEL)), qint64(refused < 0 ? 7 : 0));
+        if (refused < 0)
+            QCOMPARE(toText(stationBuffer.value(CITY)), cityRead);
     }
 
     void aliasSeesWritesOfTheOtherHandle() {

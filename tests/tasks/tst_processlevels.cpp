@@ -52,11 +52,26 @@ struct Fixture : test::TemporaryRegister {
         return out;
     }
 
-    LevelPassCount pass(qint32 project, qint32 start) {
+    // In one transaction, as the task form runs it, the pass writes each task as the walk read
+    // it, without reading it again.
+    LevelPassCount pass(qint32 project, qint32 start, bool inOneTransaction = false) {
         ctx.PRO.PROJECTID = project;
         ctx.PRO.STARTDATE = start;
         ctx.glo.Request = ChangeRecord;
-        return ProcessLevels(ctx, start);
+        if (!inOneTransaction)
+            return ProcessLevels(ctx, start);
+        // The tasks open around the transaction, so that the register is open when it begins.
+        if (!table::Tasks.open(ctx))
+            qFatal("tasks not opened");
+        LevelPassCount count;
+        {
+            store::Transaction tx(theRegister());
+            count = ProcessLevels(ctx, start);
+            if (!tx.ok() || !tx.commit())
+                qFatal("pass not committed");
+        }
+        table::Tasks.close(ctx);
+        return count;
     }
 };
 
@@ -182,14 +197,19 @@ private slots:
     void visitsTasksOnceWhateverTheirStoredOrder_data() {
         QTest::addColumn<qint32>("firstOld");
         QTest::addColumn<qint32>("step");
+        QTest::addColumn<bool>("inOneTransaction");
         const qint32 m = kMonday10March2003;
-        QTest::newRow("old dates later: writes move tasks back") << m + 900 << 7;
-        QTest::newRow("old dates around the new ones") << m + 20 << 3;
-        QTest::newRow("old dates on the new ones: ties") << m << 0;
+        for (const bool one : {false, true}) {
+            const char* how = one ? ", in one transaction" : "";
+            QTest::addRow("old dates later: writes move tasks back%s", how) << m + 900 << 7 << one;
+            QTest::addRow("old dates around the new ones%s", how) << m + 20 << 3 << one;
+            QTest::addRow("old dates on the new ones: ties%s", how) << m << 0 << one;
+        }
     }
     void visitsTasksOnceWhateverTheirStoredOrder() {
         QFETCH(qint32, firstOld);
         QFETCH(qint32, step);
+        QFETCH(bool, inOneTransaction);
         Fixture f;
         const qint32 m = kMonday10March2003;
         // Stored level 2 first, each level from its latest old start date down to its earliest.
@@ -203,14 +223,14 @@ private slots:
         }
         f.store(tasks);
 
-        const LevelPassCount count = f.pass(1, m);
+        const LevelPassCount count = f.pass(1, m, inOneTransaction);
 
         QCOMPARE(count.visited, 24);
         QList<QPair<qint32, qint32>> want;
         for (const TaskCase& t : tasks)
             want.append({t.wantStart, t.wantCompletion});
         QCOMPARE(f.dates(), want);
-        QCOMPARE(f.pass(1, m).changed, 0);
+        QCOMPARE(f.pass(1, m, inOneTransaction).changed, 0);
     }
 
     void keepsOtherFieldsOfTheTask() {
