@@ -14,6 +14,7 @@
 #include "projects/UpdateProject.h"
 #include "runtime/DayNumber.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -225,6 +226,35 @@ private slots:
             QCOMPARE(control<QTabWidget>(p, "?CURRENTTAB")->currentIndex(), value.toInt());
         }
         QVERIFY(messages_->shown.isEmpty());
+    }
+
+    // Tab steps along a window's row of buttons the way they lie, left to right.
+    void buttonRowInTabOrder_data() {
+        QTest::addColumn<QString>("procedure");
+        for (const char* name : {"BrowseProject", "BrowseEmployee", "BrowseStatus",
+                                 "TreeBrowseProjects", "ViewTimeLine"})
+            QTest::newRow(name) << name;
+    }
+    void buttonRowInTabOrder() {
+        QFETCH(QString, procedure);
+        QPointer<WindowProcedure> p =
+            ProcedureCatalog::instance().startOnNewContext(procedure, nullptr);
+        QVERIFY(p && p->isOpen());
+        QWidget* w = p->window();
+        QStringList order;
+        int lastX = -1;
+        for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
+            auto* button = qobject_cast<QAbstractButton*>(next);
+            if (!button || button->parentWidget() != w || !button->isVisibleTo(w) ||
+                !(button->focusPolicy() & Qt::TabFocus))
+                continue;
+            order << button->objectName();
+            QVERIFY2(button->x() > lastX, qPrintable(order.join(" > ")));
+            lastX = button->x();
+        }
+        QVERIFY(order.size() >= 2);
+        p->closeWindow();
+        QTRY_VERIFY(!p || !p->isOpen());
     }
 
     // Closing a form by its close box with a typed change asks "Save changes?", Yes (the default,
