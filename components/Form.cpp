@@ -50,7 +50,8 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
         connect(entry, &QLineEdit::textEdited, this,
                 [this, control] { markTouched(control, true); });
         connect(entry, &QLineEdit::editingFinished, this, [this, control] {
-            if (!touched(control) || taking_ || acceptingAll_)
+            // A form that is closing takes nothing more as the focus leaves it.
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
                 return;
             if (Binding* found = binding(control); found && takeValue(*found))
                 acceptControl(control);
@@ -59,7 +60,7 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
         connect(spin, &PictureSpinBox::edited, this,
                 [this, control] { markTouched(control, true); });
         connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control] {
-            if (!touched(control) || taking_ || acceptingAll_)
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
                 return;
             if (Binding* found = binding(control); found && takeValue(*found))
                 acceptControl(control);

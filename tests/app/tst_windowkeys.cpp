@@ -8,6 +8,7 @@
 
 #include "app/Procedures.h"
 #include "components/BrowseList.h"
+#include "components/BrowseProcedure.h"
 #include "components/DatePicker.h"
 #include "data/TableObject.h"
 #include "projects/BrowseProject.h"
@@ -228,10 +229,114 @@ private slots:
         QVERIFY(messages_->shown.isEmpty());
     }
 
+    // Closing a window gives the keyboard back to the window that opened it, on the control that
+    // had it (the list, where the window asks for it): keys go on working without a click. The
+    // same for windows in the frame and for windows of their own.
+    void focusComesBack_data() {
+        QTest::addColumn<bool>("inFrame");
+        QTest::addColumn<QString>("browse");
+        QTest::addColumn<QStringList>("steps"); // "use label key" in the innermost window, or
+                                                // "menu item" in the frame
+        QTest::addColumn<QStringList>("back");  // the focus after each Esc, innermost first
+        const QString projects = "BrowseProject", employees = "BrowseEmployee";
+        for (const bool inFrame : {true, false}) {
+            const auto row = [inFrame](const char* name) {
+                return &(QTest::addRow("%s, %s", name, inFrame ? "in the frame" : "own windows")
+                         << inFrame);
+            };
+            *row("project form from the list")
+                << projects << QStringList{"?BROWSE:1 Ctrl+Return"} << QStringList{"?BROWSE:1"};
+            *row("new project's form from the list")
+                << projects << QStringList{"?BROWSE:1 Ins"} << QStringList{"?BROWSE:1"};
+            *row("time line from its button")
+                << projects << QStringList{"?VIEWTIMELINEBUTTON Space"} << QStringList{"?BROWSE:1"};
+            *row("task list from its button")
+                << projects << QStringList{"?BROWSETASKS Space"} << QStringList{"?BROWSE:1"};
+            *row("new task's form from the task list")
+                << projects << QStringList{"?BROWSETASKS Space", "?BROWSE:1 Ins"}
+                << QStringList{"?BROWSE:1", "?BROWSE:1"};
+            *row("state list from the employee form")
+                << employees << QStringList{"?BROWSE:1 Ins", "?EMP:STATECODE Z, Tab"}
+                << QStringList{"?EMP:STATECODE", "?BROWSE:1"};
+            *row("new employee's form from the list")
+                << employees << QStringList{"?BROWSE:1 Ins"} << QStringList{"?BROWSE:1"};
+        }
+        QTest::newRow("About over a browse, in the frame")
+            << true << projects << QStringList{"menu " + QString::number(Main::About)}
+            << QStringList{"?BROWSE:1"};
+    }
+    void focusComesBack() {
+        QFETCH(bool, inFrame);
+        QFETCH(QString, browse);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, back);
+        QPointer<Main> frame;
+        QMdiArea* area = nullptr;
+        QPointer<WindowProcedure> opener;
+        if (inFrame) {
+            frame = test::openFrame();
+            QVERIFY(frame);
+            frame->frame()->resize(1000, 700);
+            QVERIFY(QTest::qWaitForWindowActive(frame->frame()));
+            frame->choose(browse == "BrowseProject" ? Main::BrowseProjects : Main::BrowseEmployees);
+            area = frame->frame()->findChild<QMdiArea*>();
+            opener = WindowProcedure::of(area->activeSubWindow());
+        } else {
+            opener = ProcedureCatalog::instance().startOnNewContext(browse, nullptr);
+        }
+        QVERIFY(opener);
+        // The window the keyboard is in: the innermost called, or one the frame opened over.
+        const auto topmost = [&]() -> WindowProcedure* {
+            WindowProcedure* inner = opener->innermost();
+            if (inner == opener && area && area->activeSubWindow())
+                return WindowProcedure::of(area->activeSubWindow());
+            return inner;
+        };
+        for (const QString& step : steps) {
+            const QString target = step.section(' ', 0, 0);
+            const QString key = step.section(' ', 1);
+            if (target == "menu") {
+                frame->choose(Main::Item(key.toInt()));
+                continue;
+            }
+            WindowProcedure* p = topmost();
+            QVERIFY(QTest::qWaitForWindowActive(p->window()));
+            if (auto* list = dynamic_cast<BrowseProcedure*>(p); list && key != "Ins")
+                QTRY_VERIFY(list->browse()->rows() > 0);
+            QWidget* w = p->controls().widget(p->controls().find(target));
+            QVERIFY2(w, qPrintable(target));
+            w->setFocus(Qt::TabFocusReason);
+            const QKeySequence keys = QKeySequence::fromString(key);
+            for (int i = 0; i < keys.count(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), keys[i].key(),
+                                keys[i].keyboardModifiers());
+            QTRY_VERIFY(topmost() != p);
+        }
+        messages_->answers = {ButtonNo, ButtonNo, ButtonNo};
+        // Esc closes each window opened, innermost first; the keyboard is back where it was.
+        for (const QString& expected : back) {
+            QPointer<WindowProcedure> closing = topmost();
+            QVERIFY(closing != opener);
+            QVERIFY(QTest::qWaitForWindowActive(closing->window()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!closing || !closing->isOpen());
+            WindowProcedure* now = topmost();
+            QTRY_VERIFY(QApplication::focusWidget() &&
+                        WindowProcedure::of(QApplication::focusWidget()) == now);
+            QWidget* focus = QApplication::focusWidget();
+            QCOMPARE(now->controls().useLabel(now->controls().number(focus)), expected);
+        }
+        QCOMPARE(topmost(), opener.data());
+        if (frame)
+            test::closeFrame(frame);
+        else
+            opener->closeWindow();
+    }
+
     // Tab steps along a window's row of buttons the way they lie, left to right.
     void buttonRowInTabOrder_data() {
         QTest::addColumn<QString>("procedure");
-        for (const char* name : {"BrowseProject", "BrowseEmployee", "BrowseStatus",
+        for (const char* name : {"BrowseProject", "BrowseTasks", "BrowseEmployee", "BrowseStatus",
                                  "TreeBrowseProjects", "ViewTimeLine"})
             QTest::newRow(name) << name;
     }
