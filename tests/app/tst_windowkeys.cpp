@@ -4,6 +4,7 @@
 
 #include "ShellFixture.h"
 #include "support/RegisterRows.h"
+#include "support/ShippedStyle.h"
 #include "support/TemporaryRegister.h"
 
 #include "app/Procedures.h"
@@ -331,6 +332,58 @@ private slots:
             test::closeFrame(frame);
         else
             opener->closeWindow();
+    }
+
+    // Wherever the keyboard is, it shows, with the styling on and off: a list, a sheet's tab
+    // row and a button each look different with the focus than without.
+    void focusIsSeen_data() {
+        QTest::addColumn<int>("depth"); // the shipped style set; 0 styling off
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("elsewhere"); // where the focus is otherwise
+        for (const int depth : {3, 1, 0}) {
+            const QByteArray styled = depth ? "styled " + QByteArray::number(depth) : "unstyled";
+            QTest::addRow("list, %s", styled.constData()) << depth << "?BROWSE:1"
+                                                          << "?CLOSE";
+            QTest::addRow("tab row, %s", styled.constData()) << depth << "?CURRENTTAB"
+                                                             << "?CLOSE";
+            QTest::addRow("button, %s", styled.constData()) << depth << "?BROWSETASKS"
+                                                            << "?BROWSE:1";
+        }
+    }
+    void focusIsSeen() {
+        QFETCH(int, depth);
+        QFETCH(QString, control);
+        QFETCH(QString, elsewhere);
+        test::ShippedStyle style(depth);
+        QPointer<WindowProcedure> p =
+            ProcedureCatalog::instance().startOnNewContext("BrowseProject", nullptr);
+        QVERIFY(p && p->isOpen());
+        QWidget* w = p->window();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* target = p->controls().widget(p->controls().find(control));
+        QVERIFY(target);
+        if (auto* sheet = qobject_cast<QTabWidget*>(target))
+            target = sheet->tabBar();
+        else if (auto* list = qobject_cast<BrowseList*>(target))
+            target = list->view();
+        const QRect around(target->mapTo(w, QPoint(-3, -3)), target->size() + QSize(6, 6));
+        // The user moves the focus with the keyboard, as Tab would.
+        w->setAttribute(Qt::WA_KeyboardFocusChange);
+        const auto look = [&](QWidget* focus) {
+            focus->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            return w->grab(around).toImage();
+        };
+        QWidget* other = p->controls().widget(p->controls().find(elsewhere));
+        if (auto* list = qobject_cast<BrowseList*>(other))
+            other = list->view();
+        const QImage without = look(other);
+        const QImage with = look(target);
+        QVERIFY(target->hasFocus());
+        QVERIFY(with != without);
+        QCOMPARE(look(other), without);
+        p->closeWindow();
+        QTRY_VERIFY(!p || !p->isOpen());
     }
 
     // Tab steps along a window's row of buttons the way they lie, left to right.
