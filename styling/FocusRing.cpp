@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -32,6 +33,23 @@ bool FocusRing::frames(const QWidget* w) const {
 }
 
 void FocusRing::follow(QWidget* focused) {
+    aim(focused);
+    // An editor laid over a list hands the focus on while it goes, in steps that may end after
+    // the last change was reported: look again once they are through.
+    if (!settling_) {
+        settling_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                settling_ = false;
+                if (QWidget* now = QApplication::focusWidget(); now && now->window() == window())
+                    aim(now);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void FocusRing::aim(QWidget* focused) {
     if (!frames(focused))
         focused = nullptr;
     if (focused == target_) {

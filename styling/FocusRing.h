@@ -28,10 +28,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void aim(QWidget* focused);
     void place();
 
     WindowControls& controls_;
     QPointer<QWidget> target_;
+    bool settling_ = false;
 };
 
 } // namespace orvalis
