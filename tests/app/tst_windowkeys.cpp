@@ -153,7 +153,8 @@ private slots:
         QTest::addColumn<QString>("focus"); // use label; empty: as the window opened
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("expected"); // closed:<outcome>, focus:<use label>, tab:<index>
+        QTest::addColumn<QString>("expected"); // closed:<outcome>, focus:<use label>, tab:<index>,
+                                               // calendar:<field the focus comes back to>
         const int none = Qt::NoModifier, ctrl = Qt::ControlModifier,
                   ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
         QTest::newRow("form, Enter in a field saves")
@@ -184,6 +185,13 @@ private slots:
             << "?PRO:TITLE" << int(Qt::Key_Backtab) << ctrlShift << "tab:2";
         QTest::newRow("form, Ctrl+PgUp") << "form"
                                          << "?PRO:TITLE" << int(Qt::Key_PageUp) << ctrl << "tab:2";
+        QTest::newRow("form, F4 in a date field opens the calendar")
+            << "form"
+            << "?PRO:STARTDATE" << int(Qt::Key_F4) << none << "calendar:?PRO:STARTDATE";
+        QTest::newRow("form, Alt+Down in a date field opens the calendar")
+            << "form"
+            << "?PRO:COMPLETIONDATE" << int(Qt::Key_Down) << int(Qt::AltModifier)
+            << "calendar:?PRO:COMPLETIONDATE";
         QTest::newRow("browse, Esc closes") << "browse"
                                             << "" << int(Qt::Key_Escape) << none << "closed:2";
         QTest::newRow("selection list, Esc selects nothing")
@@ -217,6 +225,14 @@ private slots:
         if (what == "closed") {
             QTRY_VERIFY(!p || !p->isOpen());
             QTRY_COMPARE(outcome_, value.toInt());
+        } else if (what == "calendar") {
+            QPointer<WindowProcedure> calendar = p->innermost();
+            QVERIFY(qobject_cast<DatePicker*>(calendar.data()));
+            QVERIFY(QTest::qWaitForWindowActive(calendar->window()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!calendar || !calendar->isOpen());
+            QTRY_COMPARE(p->controls().number(QApplication::focusWidget()),
+                         p->controls().find(value));
         } else if (what == "focus") {
             QVERIFY(p->isOpen());
             QCOMPARE(QApplication::focusWidget()->objectName() == value ||
