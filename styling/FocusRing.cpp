@@ -26,10 +26,10 @@ bool FocusRing::frames(const QWidget* w) const {
         return false;
     if (qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTabBar*>(w))
         return true;
-    // A button made transparent over its picture has lost the frame its style draws.
-    if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w))
-        return controls_.transparent(controls_.number(w));
-    return false;
+    // A button made transparent over its picture has lost the frame its style draws, and a
+    // default button's own thick frame hides the style's focus mark: every push button has the
+    // ring, so they all look alike.
+    return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
 }
 
 void FocusRing::follow(QWidget* focused) {

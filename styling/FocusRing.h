@@ -8,9 +8,10 @@ namespace orvalis {
 class WindowControls;
 
 // A frame drawn round the control of a window that has the keyboard focus, where the control's
-// own look shows none: a list, the selected tab of a sheet's tab row, and a button drawn over a
-// picture. It lies over the control, takes no mouse and no focus, and follows the control as it
-// moves, resizes, hides or goes. Styled or not, a keyboard user always sees where the focus is.
+// own look shows none or little: a list, the selected tab of a sheet's tab row, and a button
+// (drawn over a picture, or the default button's thick frame). It lies over the control, takes no
+// mouse and no focus, and follows the control as it moves, resizes, hides or goes. Styled or not, a
+// keyboard user always sees where the focus is.
 class FocusRing : public QWidget {
     Q_OBJECT
 public:

@@ -406,7 +406,7 @@ private slots:
     void buttonRowInTabOrder_data() {
         QTest::addColumn<QString>("procedure");
         for (const char* name : {"BrowseProject", "BrowseTasks", "BrowseEmployee", "BrowseStatus",
-                                 "TreeBrowseProjects", "ViewTimeLine"})
+                                 "TreeBrowseProjects", "ViewTimeLine", "ProjectForDateRange"})
             QTest::newRow(name) << name;
     }
     void buttonRowInTabOrder() {
@@ -415,6 +415,8 @@ private slots:
             ProcedureCatalog::instance().startOnNewContext(procedure, nullptr);
         QVERIFY(p && p->isOpen());
         QWidget* w = p->window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents(); // buttons added once the window is open show now
         QStringList order;
         int lastX = -1;
         for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
