@@ -147,6 +147,11 @@ bool SplashWindow::takeEvent(QEvent* event) {
 AboutOrvalis::AboutOrvalis(Context& ctx)
     : InformationWindow(ctx, QStringLiteral("AboutOrvalis"), CategoryAbout) {}
 
+void AboutOrvalis::opened() {
+    window()->setFocusPolicy(Qt::StrongFocus);
+    window()->setFocus(Qt::OtherFocusReason);
+}
+
 bool AboutOrvalis::takeEvent(QEvent* event) {
     if (event->type() != QEvent::KeyPress ||
         static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)

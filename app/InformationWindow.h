@@ -59,6 +59,8 @@ public:
     explicit AboutOrvalis(Context& ctx);
 
 protected:
+    // It has no control that takes the keyboard: the window takes it itself, so Esc reaches it.
+    void opened() override;
     // Esc closes it.
     bool takeEvent(QEvent* event) override;
 };

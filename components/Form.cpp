@@ -50,7 +50,8 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
         connect(entry, &QLineEdit::textEdited, this,
                 [this, control] { markTouched(control, true); });
         connect(entry, &QLineEdit::editingFinished, this, [this, control] {
-            if (!touched(control) || taking_ || acceptingAll_)
+            // A form that is closing takes nothing more as the focus leaves it.
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
                 return;
             if (Binding* found = binding(control); found && takeValue(*found))
                 acceptControl(control);
@@ -59,7 +60,7 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
         connect(spin, &PictureSpinBox::edited, this,
                 [this, control] { markTouched(control, true); });
         connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control] {
-            if (!touched(control) || taking_ || acceptingAll_)
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
                 return;
             if (Binding* found = binding(control); found && takeValue(*found))
                 acceptControl(control);
@@ -547,8 +548,19 @@ void FormProcedure::focusControl(int control) {
 }
 
 bool FormProcedure::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // The calendar opens on a double-click, and from the keyboard on F4 or Alt+Down, as a
+    // drop-down list opens.
+    const auto opensCalendar = [event] {
+        if (event->type() == QEvent::MouseButtonDblClick)
+            return static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        return (key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+               (key->key() == Qt::Key_Down && mods == Qt::AltModifier);
+    };
+    if (opensCalendar()) {
         for (const DatePicker& picker : pickers_) {
             QWidget* w = controls().widget(picker.control);
             if (w && (watched == w || w->isAncestorOf(qobject_cast<QWidget*>(watched)))) {

@@ -297,6 +297,11 @@ void WindowBuilder::build(WindowProcedure& procedure, const WindowDeclaration& d
         for (QWidget* b : trailing)
             row->addWidget(b);
         outer->addLayout(row);
+        // Tab goes along the row the way its buttons lie, whatever their place in the table.
+        std::vector<QWidget*> inRow = leading;
+        inRow.insert(inRow.end(), trailing.begin(), trailing.end());
+        for (std::size_t i = 1; i < inRow.size(); ++i)
+            QWidget::setTabOrder(inRow[i - 1], inRow[i]);
     }
 
     // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp step through the tabs of the sheet

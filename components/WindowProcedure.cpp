@@ -59,6 +59,8 @@ void WindowProcedure::call(std::unique_ptr<WindowProcedure> callee, int request,
     c->caller_ = this;
     c->continuation_ = std::move(then);
     callee_ = c;
+    // Disabling the window takes the focus off its controls; remember where it was.
+    focusBeforeCall_ = window_ ? window_->focusWidget() : nullptr;
     setWaiting(true);
     ctx_.glo.Request = request;
     c->start(childArea());
@@ -117,7 +119,7 @@ bool WindowProcedure::takeDeclaredButton(int control) {
 }
 
 bool WindowProcedure::takeDeclaredKey(QEvent* event) {
-    if (!declaration_ || event->type() != QEvent::KeyPress)
+    if (!window_ || event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
@@ -303,6 +305,39 @@ bool WindowProcedure::eventFilter(QObject* watched, QEvent* event) {
     return takeEvent(event);
 }
 
+void WindowProcedure::takeFocusBack() {
+    QWidget* target = focusBeforeCall_;
+    focusBeforeCall_ = nullptr;
+    const auto takes = [this](const QWidget* w) {
+        return w && w != window_ && window_->isAncestorOf(w) && w->isVisibleTo(window_) &&
+               w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+    };
+    if (!takes(target)) {
+        target = nullptr;
+        for (QWidget* w = window_->nextInFocusChain(); w && w != window_; w = w->nextInFocusChain())
+            if (takes(w)) {
+                target = w;
+                break;
+            }
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowProcedure::handActivationBack() {
+    if (!window_ || !window_->isWindow())
+        return;
+    if (QWidget* active = QApplication::activeWindow(); active && active != window_)
+        return;
+    QWidget* next = nullptr;
+    if (caller_ && caller_->window_)
+        next = caller_->window_->window();
+    else if (window_->parentWidget())
+        next = window_->parentWidget()->window();
+    if (next && next->isVisible())
+        next->activateWindow();
+}
+
 void WindowProcedure::finish() {
     if (finishing_)
         return;
@@ -315,12 +350,14 @@ void WindowProcedure::finish() {
     ctx_.glo.Response = response_;
     ErrorReporter::instance().setProcedureName(caller_ ? caller_->name_ : QString());
     emit finished(response_);
+    handActivationBack();
     if (WindowProcedure* caller = caller_) {
         caller->callee_ = nullptr;
         if (caller->window_) {
             caller->setWaiting(false);
             if (caller->subWindow_ && caller->subWindow_->mdiArea())
                 caller->subWindow_->mdiArea()->setActiveSubWindow(caller->subWindow_);
+            caller->takeFocusBack();
         }
         Continuation then = std::move(continuation_);
         if (then)

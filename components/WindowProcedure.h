@@ -135,7 +135,7 @@ protected:
     // The declared window's own buttons: Close closes it as cancelled, Help and the toolbar's
     // help show its topic. False for any other control.
     bool takeDeclaredButton(int control);
-    // The declared window's Esc: a window with a Close or Cancel button presses it.
+    // Esc in a window with a Cancel or Close button (declared or made by hand) presses it.
     bool takeDeclaredKey(QEvent* event);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -145,6 +145,12 @@ private:
     void start(QMdiArea* area);
     void finish();
     void placeBesideCaller();
+    // The keyboard comes back to this window when a procedure it called has closed: onto the
+    // control that had the focus when it called, else its first control that takes the focus.
+    void takeFocusBack();
+    // A window of its own that closes hands the activation to its caller's window, else to the
+    // window it lies over, unless the user has meanwhile gone to another window.
+    void handActivationBack();
 
     Context& ctx_;
     QString name_;
@@ -155,6 +161,7 @@ private:
     QPointer<QMdiSubWindow> subWindow_;
     WindowStyler* styler_ = nullptr;
     QPointer<WindowProcedure> callee_;
+    QPointer<QWidget> focusBeforeCall_;
     WindowProcedure* caller_ = nullptr;
     Continuation continuation_;
     std::unique_ptr<Context> ownedContext_;

@@ -82,6 +82,10 @@ void ProjectForDateRange::opened() {
     auto* layout = static_cast<QGridLayout*>(window()->layout());
     layout->addWidget(pauseButton_, layout->rowCount() - 1, 1, Qt::AlignLeft);
     pauseButton_->setDefault(true);
+    // Tab goes the way the controls lie: the dates, Go, then Cancel to its right.
+    QWidget::setTabOrder(end_, pauseButton_);
+    QWidget::setTabOrder(pauseButton_,
+                         controls().widget(controls().find(QStringLiteral("?PROGRESS:CANCEL"))));
     pause(QStringLiteral("&Go"));
     start_->setFocus();
 }

@@ -111,6 +111,8 @@ void ReportPreview::buildWindow() {
     key(QKeySequence(Qt::Key_PageUp), previous_);
     key(QKeySequence(Qt::CTRL | Qt::Key_Home), first_);
     key(QKeySequence(Qt::CTRL | Qt::Key_End), last_);
+    key(QKeySequence(Qt::Key_Home), first_);
+    key(QKeySequence(Qt::Key_End), last_);
     key(QKeySequence::ZoomIn, zoomIn_);
     key(QKeySequence::ZoomOut, zoomOut_);
     key(QKeySequence(Qt::Key_Escape), close_);

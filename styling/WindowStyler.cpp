@@ -19,6 +19,7 @@ WindowStyler::WindowStyler(QWidget* window, int category)
                 });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* now) { focusChanged(now); });
+    ring_ = new FocusRing(controls_);
     restyle();
     if (window->isActiveWindow())
         activationChanged(true);
@@ -62,6 +63,8 @@ void WindowStyler::colourSheet(int sheet) {
 }
 
 void WindowStyler::focusChanged(QWidget* now) {
+    if (ring_)
+        ring_->follow(now);
     if (!now || now->window() != controls_.window()->window())
         return;
     const int focused = controls_.number(now);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "styling/FocusRing.h"
 #include "styling/WindowStyle.h"
 
 #include <QObject>
@@ -31,6 +32,9 @@ public:
     // Styles the window again (the frame after the File menu's style commands).
     void restyle();
 
+    // The frame drawn round the focused control where its own look shows no focus.
+    FocusRing* focusRing() const { return ring_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -47,6 +51,7 @@ private:
     bool active_ = false;
     std::map<int, int> currentTabs_;
     std::map<int, QPointer<QWidget>> watched_;
+    QPointer<FocusRing> ring_;
 };
 
 } // namespace orvalis

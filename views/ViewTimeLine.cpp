@@ -1,5 +1,6 @@
 #include "views/ViewTimeLine.h"
 
+#include "components/FirstOpening.h"
 #include "components/Help.h"
 #include "components/WindowDeclaration.h"
 #include "data/Context.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QShortcut>
 
 namespace orvalis {
@@ -88,6 +90,11 @@ void ViewTimeLine::buildWindow() {
 }
 
 void ViewTimeLine::opened() {
+    // Opening for the first time, the window shows the task titles and every day of the month
+    // where the frame has room; a size the user chose and the program saved stays.
+    if (!hasSavedPlacement(name()) && !(subWindow() && subWindow()->isMaximized()))
+        fitFirstOpening(subWindow() ? static_cast<QWidget*>(subWindow()) : window(), window(),
+                        grid_, 0, false);
     grid_->setFocus();
 }
 

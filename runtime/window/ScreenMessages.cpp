@@ -2,7 +2,9 @@
 
 #include "runtime/MessageService.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace orvalis {
 namespace {
@@ -36,7 +38,16 @@ public:
         for (const auto& pair : kButtons)
             if (pair.ours == message.defaultButton)
                 box.setDefaultButton(pair.qt);
+        // The box takes the keyboard while it shows; the window the user was in gets it back,
+        // on the control that had it, even where no window manager hands it back.
+        const QPointer<QWidget> active = QApplication::activeWindow();
+        const QPointer<QWidget> focus = QApplication::focusWidget();
         const int answer = box.exec();
+        if (active && active->isVisible() && QApplication::activeWindow() != active)
+            active->activateWindow();
+        if (focus && focus->isVisible() && focus->isEnabled() &&
+            focus != QApplication::focusWidget())
+            focus->setFocus(Qt::ActiveWindowFocusReason);
         for (const auto& pair : kButtons)
             if (answer == pair.qt)
                 return pair.ours;

@@ -4,16 +4,19 @@
 
 #include "ShellFixture.h"
 #include "support/RegisterRows.h"
+#include "support/ShippedStyle.h"
 #include "support/TemporaryRegister.h"
 
 #include "app/Procedures.h"
 #include "components/BrowseList.h"
+#include "components/BrowseProcedure.h"
 #include "components/DatePicker.h"
 #include "data/TableObject.h"
 #include "projects/BrowseProject.h"
 #include "projects/UpdateProject.h"
 #include "runtime/DayNumber.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
@@ -150,7 +153,8 @@ private slots:
         QTest::addColumn<QString>("focus"); // use label; empty: as the window opened
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
-        QTest::addColumn<QString>("expected"); // closed:<outcome>, focus:<use label>, tab:<index>
+        QTest::addColumn<QString>("expected"); // closed:<outcome>, focus:<use label>, tab:<index>,
+                                               // calendar:<field the focus comes back to>
         const int none = Qt::NoModifier, ctrl = Qt::ControlModifier,
                   ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
         QTest::newRow("form, Enter in a field saves")
@@ -181,6 +185,13 @@ private slots:
             << "?PRO:TITLE" << int(Qt::Key_Backtab) << ctrlShift << "tab:2";
         QTest::newRow("form, Ctrl+PgUp") << "form"
                                          << "?PRO:TITLE" << int(Qt::Key_PageUp) << ctrl << "tab:2";
+        QTest::newRow("form, F4 in a date field opens the calendar")
+            << "form"
+            << "?PRO:STARTDATE" << int(Qt::Key_F4) << none << "calendar:?PRO:STARTDATE";
+        QTest::newRow("form, Alt+Down in a date field opens the calendar")
+            << "form"
+            << "?PRO:COMPLETIONDATE" << int(Qt::Key_Down) << int(Qt::AltModifier)
+            << "calendar:?PRO:COMPLETIONDATE";
         QTest::newRow("browse, Esc closes") << "browse"
                                             << "" << int(Qt::Key_Escape) << none << "closed:2";
         QTest::newRow("selection list, Esc selects nothing")
@@ -214,6 +225,14 @@ private slots:
         if (what == "closed") {
             QTRY_VERIFY(!p || !p->isOpen());
             QTRY_COMPARE(outcome_, value.toInt());
+        } else if (what == "calendar") {
+            QPointer<WindowProcedure> calendar = p->innermost();
+            QVERIFY(qobject_cast<DatePicker*>(calendar.data()));
+            QVERIFY(QTest::qWaitForWindowActive(calendar->window()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!calendar || !calendar->isOpen());
+            QTRY_COMPARE(p->controls().number(QApplication::focusWidget()),
+                         p->controls().find(value));
         } else if (what == "focus") {
             QVERIFY(p->isOpen());
             QCOMPARE(QApplication::focusWidget()->objectName() == value ||
@@ -225,6 +244,193 @@ private slots:
             QCOMPARE(control<QTabWidget>(p, "?CURRENTTAB")->currentIndex(), value.toInt());
         }
         QVERIFY(messages_->shown.isEmpty());
+    }
+
+    // Closing a window gives the keyboard back to the window that opened it, on the control that
+    // had it (the list, where the window asks for it): keys go on working without a click. The
+    // same for windows in the frame and for windows of their own.
+    void focusComesBack_data() {
+        QTest::addColumn<bool>("inFrame");
+        QTest::addColumn<QString>("browse");
+        QTest::addColumn<QStringList>("steps"); // "use label key" in the innermost window, or
+                                                // "menu item" in the frame
+        QTest::addColumn<QStringList>("back");  // the focus after each Esc, innermost first
+        const QString projects = "BrowseProject", employees = "BrowseEmployee";
+        for (const bool inFrame : {true, false}) {
+            const auto row = [inFrame](const char* name) {
+                return &(QTest::addRow("%s, %s", name, inFrame ? "in the frame" : "own windows")
+                         << inFrame);
+            };
+            *row("project form from the list")
+                << projects << QStringList{"?BROWSE:1 Ctrl+Return"} << QStringList{"?BROWSE:1"};
+            *row("new project's form from the list")
+                << projects << QStringList{"?BROWSE:1 Ins"} << QStringList{"?BROWSE:1"};
+            *row("time line from its button")
+                << projects << QStringList{"?VIEWTIMELINEBUTTON Space"} << QStringList{"?BROWSE:1"};
+            *row("task list from its button")
+                << projects << QStringList{"?BROWSETASKS Space"} << QStringList{"?BROWSE:1"};
+            *row("new task's form from the task list")
+                << projects << QStringList{"?BROWSETASKS Space", "?BROWSE:1 Ins"}
+                << QStringList{"?BROWSE:1", "?BROWSE:1"};
+            *row("state list from the employee form")
+                << employees << QStringList{"?BROWSE:1 Ins", "?EMP:STATECODE Z, Tab"}
+                << QStringList{"?EMP:STATECODE", "?BROWSE:1"};
+            *row("new employee's form from the list")
+                << employees << QStringList{"?BROWSE:1 Ins"} << QStringList{"?BROWSE:1"};
+        }
+        QTest::newRow("About over a browse, in the frame")
+            << true << projects << QStringList{"menu " + QString::number(Main::About)}
+            << QStringList{"?BROWSE:1"};
+    }
+    void focusComesBack() {
+        QFETCH(bool, inFrame);
+        QFETCH(QString, browse);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, back);
+        QPointer<Main> frame;
+        QMdiArea* area = nullptr;
+        QPointer<WindowProcedure> opener;
+        if (inFrame) {
+            frame = test::openFrame();
+            QVERIFY(frame);
+            frame->frame()->resize(1000, 700);
+            QVERIFY(QTest::qWaitForWindowActive(frame->frame()));
+            frame->choose(browse == "BrowseProject" ? Main::BrowseProjects : Main::BrowseEmployees);
+            area = frame->frame()->findChild<QMdiArea*>();
+            opener = WindowProcedure::of(area->activeSubWindow());
+        } else {
+            opener = ProcedureCatalog::instance().startOnNewContext(browse, nullptr);
+        }
+        QVERIFY(opener);
+        // The window the keyboard is in: the innermost called, or one the frame opened over.
+        const auto topmost = [&]() -> WindowProcedure* {
+            WindowProcedure* inner = opener->innermost();
+            if (inner == opener && area && area->activeSubWindow())
+                return WindowProcedure::of(area->activeSubWindow());
+            return inner;
+        };
+        for (const QString& step : steps) {
+            const QString target = step.section(' ', 0, 0);
+            const QString key = step.section(' ', 1);
+            if (target == "menu") {
+                frame->choose(Main::Item(key.toInt()));
+                continue;
+            }
+            WindowProcedure* p = topmost();
+            QVERIFY(QTest::qWaitForWindowActive(p->window()));
+            if (auto* list = dynamic_cast<BrowseProcedure*>(p); list && key != "Ins")
+                QTRY_VERIFY(list->browse()->rows() > 0);
+            QWidget* w = p->controls().widget(p->controls().find(target));
+            QVERIFY2(w, qPrintable(target));
+            w->setFocus(Qt::TabFocusReason);
+            const QKeySequence keys = QKeySequence::fromString(key);
+            for (int i = 0; i < keys.count(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), keys[i].key(),
+                                keys[i].keyboardModifiers());
+            QTRY_VERIFY(topmost() != p);
+        }
+        messages_->answers = {ButtonNo, ButtonNo, ButtonNo};
+        // Esc closes each window opened, innermost first; the keyboard is back where it was.
+        for (const QString& expected : back) {
+            QPointer<WindowProcedure> closing = topmost();
+            QVERIFY(closing != opener);
+            QVERIFY(QTest::qWaitForWindowActive(closing->window()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!closing || !closing->isOpen());
+            WindowProcedure* now = topmost();
+            QTRY_VERIFY(QApplication::focusWidget() &&
+                        WindowProcedure::of(QApplication::focusWidget()) == now);
+            QWidget* focus = QApplication::focusWidget();
+            QCOMPARE(now->controls().useLabel(now->controls().number(focus)), expected);
+        }
+        QCOMPARE(topmost(), opener.data());
+        if (frame)
+            test::closeFrame(frame);
+        else
+            opener->closeWindow();
+    }
+
+    // Wherever the keyboard is, it shows, with the styling on and off: a list, a sheet's tab
+    // row and a button each look different with the focus than without.
+    void focusIsSeen_data() {
+        QTest::addColumn<int>("depth"); // the shipped style set; 0 styling off
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("elsewhere"); // where the focus is otherwise
+        for (const int depth : {3, 1, 0}) {
+            const QByteArray styled = depth ? "styled " + QByteArray::number(depth) : "unstyled";
+            QTest::addRow("list, %s", styled.constData()) << depth << "?BROWSE:1"
+                                                          << "?CLOSE";
+            QTest::addRow("tab row, %s", styled.constData()) << depth << "?CURRENTTAB"
+                                                             << "?CLOSE";
+            QTest::addRow("button, %s", styled.constData()) << depth << "?BROWSETASKS"
+                                                            << "?BROWSE:1";
+        }
+    }
+    void focusIsSeen() {
+        QFETCH(int, depth);
+        QFETCH(QString, control);
+        QFETCH(QString, elsewhere);
+        test::ShippedStyle style(depth);
+        QPointer<WindowProcedure> p =
+            ProcedureCatalog::instance().startOnNewContext("BrowseProject", nullptr);
+        QVERIFY(p && p->isOpen());
+        QWidget* w = p->window();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* target = p->controls().widget(p->controls().find(control));
+        QVERIFY(target);
+        if (auto* sheet = qobject_cast<QTabWidget*>(target))
+            target = sheet->tabBar();
+        else if (auto* list = qobject_cast<BrowseList*>(target))
+            target = list->view();
+        const QRect around(target->mapTo(w, QPoint(-3, -3)), target->size() + QSize(6, 6));
+        // The user moves the focus with the keyboard, as Tab would.
+        w->setAttribute(Qt::WA_KeyboardFocusChange);
+        const auto look = [&](QWidget* focus) {
+            focus->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            return w->grab(around).toImage();
+        };
+        QWidget* other = p->controls().widget(p->controls().find(elsewhere));
+        if (auto* list = qobject_cast<BrowseList*>(other))
+            other = list->view();
+        const QImage without = look(other);
+        const QImage with = look(target);
+        QVERIFY(target->hasFocus());
+        QVERIFY(with != without);
+        QCOMPARE(look(other), without);
+        p->closeWindow();
+        QTRY_VERIFY(!p || !p->isOpen());
+    }
+
+    // Tab steps along a window's row of buttons the way they lie, left to right.
+    void buttonRowInTabOrder_data() {
+        QTest::addColumn<QString>("procedure");
+        for (const char* name : {"BrowseProject", "BrowseTasks", "BrowseEmployee", "BrowseStatus",
+                                 "TreeBrowseProjects", "ViewTimeLine", "ProjectForDateRange"})
+            QTest::newRow(name) << name;
+    }
+    void buttonRowInTabOrder() {
+        QFETCH(QString, procedure);
+        QPointer<WindowProcedure> p =
+            ProcedureCatalog::instance().startOnNewContext(procedure, nullptr);
+        QVERIFY(p && p->isOpen());
+        QWidget* w = p->window();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents(); // buttons added once the window is open show now
+        QStringList order;
+        int lastX = -1;
+        for (QWidget* next = w->nextInFocusChain(); next != w; next = next->nextInFocusChain()) {
+            auto* button = qobject_cast<QAbstractButton*>(next);
+            if (!button || button->parentWidget() != w || !button->isVisibleTo(w) ||
+                !(button->focusPolicy() & Qt::TabFocus))
+                continue;
+            order << button->objectName();
+            QVERIFY2(button->x() > lastX, qPrintable(order.join(" > ")));
+            lastX = button->x();
+        }
+        QVERIFY(order.size() >= 2);
+        p->closeWindow();
+        QTRY_VERIFY(!p || !p->isOpen());
     }
 
     // Closing a form by its close box with a typed change asks "Save changes?", Yes (the default,

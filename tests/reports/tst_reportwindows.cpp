@@ -145,7 +145,14 @@ void TestReportWindows::readsThenPreviewsThenCloses() {
     if (name == "ProjectSummary")
         QVERIFY(f.preview()->pageCount() > 10);
     QCOMPARE(f.preview()->currentPage(), 1);
-    f.preview()->closeWindow();
+    // The keyboard pages through the preview; Esc closes it.
+    QWidget* preview = f.preview()->window();
+    QVERIFY(QTest::qWaitForWindowActive(preview));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    QCOMPARE(f.preview()->currentPage(), f.preview()->pageCount());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    QCOMPARE(f.preview()->currentPage(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QTRY_VERIFY(!f.process);
     QCOMPARE(f.outcome, int(RequestCompleted));
 }

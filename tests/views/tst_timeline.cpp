@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 
 using namespace orvalis;
@@ -180,6 +182,8 @@ private slots:
     void styledAsAWindow_data();
     void styledAsAWindow();
     void keyboardAndPlacement();
+    void firstOpeningShowsTheMonth_data();
+    void firstOpeningShowsTheMonth();
     void readErrorKeepsRowsRead();
 };
 
@@ -389,6 +393,54 @@ void TimeLineTest::keyboardAndPlacement() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QTRY_VERIFY(!alive);
     QVERIFY(IniFile(Paths::projectIni()).hasKey("ViewTimeLine", "Maximize"));
+}
+
+// Opening in the frame for the first time, the time line shows the task titles and all 31 days
+// where the frame has room, and stays inside a narrower frame; a saved size wins.
+void TimeLineTest::firstOpeningShowsTheMonth_data() {
+    QTest::addColumn<int>("room"); // width of the frame's client area
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("room for the month") << 1200 << false;
+    QTest::newRow("a narrow frame") << 420 << false;
+    QTest::newRow("a size the user chose") << 1200 << true;
+}
+
+void TimeLineTest::firstOpeningShowsTheMonth() {
+    QFETCH(int, room);
+    QFETCH(bool, saved);
+    RegisterFixture fixture;
+    addTasks({{"Survey", 1, day(2003, 3, 10), day(2003, 3, 12)}});
+    const QSize chosen(360, 240);
+    if (saved)
+        QVERIFY(IniFile(Paths::projectIni())
+                    .writeStrings("ViewTimeLine", {{"Maximize", "No"},
+                                                   {"XPos", "0"},
+                                                   {"YPos", "0"},
+                                                   {"Width", QString::number(chosen.width())},
+                                                   {"Height", QString::number(chosen.height())}}));
+    QMdiArea area;
+    area.resize(room, 700);
+    area.show();
+    auto ctx = std::make_unique<Context>();
+    ctx->PRO.PROJECTID = 1;
+    ctx->PRO.STARTDATE = day(2003, 3, 3);
+    ctx->PRO.COMPLETIONDATE = day(2003, 3, 31);
+    auto procedure = std::make_unique<ViewTimeLine>(*ctx);
+    QPointer<ViewTimeLine> p = procedure.get();
+    WindowProcedure::startOnNewContext(std::move(ctx), std::move(procedure), &area);
+    QVERIFY(p && p->subWindow());
+    QMdiSubWindow* sub = p->subWindow();
+    QHeaderView* header = p->grid()->horizontalHeader();
+    const int monthEnds =
+        header->sectionViewportPosition(TimeLineDays) + header->sectionSize(TimeLineDays);
+    if (saved)
+        QCOMPARE(sub->size(), chosen.expandedTo(sub->minimumSize()));
+    else if (room > monthEnds + 100)
+        QVERIFY2(monthEnds <= p->grid()->viewport()->width(),
+                 qPrintable(QString("%1 > %2").arg(monthEnds).arg(p->grid()->viewport()->width())));
+    else
+        QVERIFY(area.viewport()->rect().contains(sub->geometry()));
+    closeAndFinish(p);
 }
 
 void TimeLineTest::readErrorKeepsRowsRead() {
