@@ -5,11 +5,14 @@
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+
+#include <memory>
 
 namespace orvalis {
 
@@ -139,6 +142,17 @@ bool SplashWindow::takeEvent(QEvent* event) {
         // Another window (most often the frame) was activated.
         closeLater();
         return false;
+    case QEvent::KeyPress: {
+        // Typing is meant for the frame (the splash has nothing to type into): the splash gives
+        // way and the key goes where the frame's keyboard focus is, so nothing typed is lost.
+        closeLater();
+        QWidget* target = over_ ? over_->focusWidget() : nullptr;
+        if (target && !window()->isAncestorOf(target)) {
+            std::unique_ptr<QEvent> copy(event->clone());
+            QCoreApplication::sendEvent(target, copy.get());
+        }
+        return true;
+    }
     default:
         return false;
     }

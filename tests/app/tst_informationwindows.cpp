@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSignalSpy>
 
@@ -140,6 +141,20 @@ private slots:
         for (QWidget* w : windows)
             QVERIFY(!qobject_cast<SplashWindow*>(WindowProcedure::of(w)) || !w->isVisible());
         QCOMPARE(ErrorReporter::instance().procedureName(), QString());
+    }
+
+    void typingOnTheSplashGoesToTheFrame() {
+        SplashWindow* splash = openSplash();
+        QVERIFY(splash);
+        auto* field = new QLineEdit(frame_->frame());
+        field->show();
+        field->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(splash->window()));
+        QSignalSpy finished(splash, &WindowProcedure::finished);
+        QTest::keyClicks(splash->window(), QStringLiteral("ab"));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 2000);
+        QCOMPARE(field->text(), QStringLiteral("ab"));
+        delete field;
     }
 
     void splashStaysForOtherButtons() {
