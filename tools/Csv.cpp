@@ -11,6 +11,10 @@ bool needsQuotes(QStringView field) {
         return false;
     if (field.front() == u' ' || field.back() == u' ')
         return true;
+    // At the start of a file a zero-width no-break space reads as the file's byte order mark and
+    // is dropped; quoted, the field keeps it.
+    if (field.front() == QChar(0xFEFF))
+        return true;
     for (QChar c : field)
         if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
             return true;
