@@ -1,0 +1,102 @@
+#pragma once
+
+// The whole program in the test's process, as a person meets it: start-up on a private home (its
+// own register, project.INI and profile), the frame open and active, message boxes answered by
+// the script. Windows are reached through the frame's menus with the mouse and the keyboard
+// (support/UserInput.h), and what a case has done is read back from the register.
+
+#include "app/Main.h"
+#include "app/Program.h"
+#include "data/ErrorReporter.h"
+#include "support/PrivateHome.h"
+#include "support/RegisterRows.h"
+#include "support/ScriptedMessages.h"
+#include "support/UserInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTest>
+
+#include <memory>
+
+namespace orvalis::test {
+
+class ProgramFixture {
+public:
+    ProgramFixture() {
+        if (!home_.isValid())
+            qFatal("no temporary directory");
+        ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
+        program_ = std::make_unique<Program>();
+        program_->startUp();
+    }
+    ~ProgramFixture() {
+        if (frame_)
+            frame_->closeWindow();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        program_.reset();
+        ErrorReporter::instance().setFatalHandler({});
+    }
+    ProgramFixture(const ProgramFixture&) = delete;
+    ProgramFixture& operator=(const ProgramFixture&) = delete;
+
+    // Opens the frame (after the test has put its records in) and waits until it has the
+    // keyboard.
+    Main* openFrame() {
+        frame_ = program_->openFrame();
+        if (frame_ && frame_->window()) {
+            QWidget* w = frame_->window();
+            w->show();
+            w->activateWindow();
+            (void)QTest::qWaitForWindowActive(w);
+        }
+        return frame_;
+    }
+    Main* frame() const { return frame_; }
+
+    // Chooses `item` of the frame's menu `menu` (their texts without '&') with the mouse: the
+    // menu opens from the menu bar, the item is clicked where it is drawn.
+    bool choose(const QString& menu, const QString& item) {
+        auto* main = qobject_cast<QMainWindow*>(frame_ ? frame_->window() : nullptr);
+        if (!main)
+            return false;
+        QMenuBar* bar = main->menuBar();
+        for (QAction* top : bar->actions()) {
+            if (top->text().remove(QLatin1Char('&')) != menu || !top->menu())
+                continue;
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(top).center());
+            QMenu* popup = top->menu();
+            if (!QTest::qWaitFor([&] { return popup->isVisible(); }, 2000))
+                return false;
+            for (QAction* a : popup->actions())
+                if (a->text().remove(QLatin1Char('&')).split(QLatin1Char('\t')).first() == item) {
+                    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                                      popup->actionGeometry(a).center());
+                    QCoreApplication::processEvents();
+                    return true;
+                }
+            popup->close();
+        }
+        return false;
+    }
+
+    QString homePath() const { return home_.path(); }
+
+    ScriptedMessages messages;
+    QList<RecordMessage> fatal;
+
+private:
+    PrivateHome home_;
+    std::unique_ptr<Program> program_;
+    QPointer<Main> frame_;
+};
+
+} // namespace orvalis::test
