@@ -18,62 +18,72 @@ namespace {
 using Kind = RelationEntry::Kind;
 using Rule = RelationRule;
 
-RelationEntry child(Key key, std::vector<FieldLink> links, Rule onUpdate, Rule onDelete) {
-    return {Kind::Child, key.table, key, std::move(links), onUpdate, onDelete};
-}
-
-RelationEntry lookup(Key key, std::vector<FieldLink> links) {
-    return {Kind::Lookup, key.table, key, std::move(links), Rule::None, Rule::None};
-}
-
-RelationEntry back(TableId other) {
-    return {Kind::Back, other, Key{other, -1}, {}, Rule::None, Rule::None};
-}
-
 template <class E> constexpr int f(E field) {
     return int(field);
 }
 
-// The relations of each table in the order they are registered, which is the order the rules
-// are applied in.
+Relation children(TableId parent, Key childKey, std::vector<FieldLink> links, Rule onUpdate,
+                  Rule onDelete) {
+    return {Relation::Kind::Children, parent, childKey, std::move(links), onUpdate, onDelete};
+}
+
+Relation lookup(TableId table, Key key, std::vector<FieldLink> links) {
+    return {Relation::Kind::Lookup, table, key, std::move(links), Rule::None, Rule::None};
+}
+
+// The relations a table takes part in, in the order of relations(): its own children and look-ups
+// with their keys, links and rules, and a bare entry for each table that has it as child or
+// looks values up in it.
 std::vector<RelationEntry> registrations(TableId table) {
+    std::vector<RelationEntry> entries;
+    for (const Relation& r : relations()) {
+        if (r.table == table)
+            entries.push_back({r.kind == Relation::Kind::Children ? Kind::Child : Kind::Lookup,
+                               r.other(), r.key, r.links, r.onUpdate, r.onDelete});
+        else if (r.other() == table)
+            entries.push_back({Kind::Back, r.table, Key{r.table, -1}, {}, Rule::None, Rule::None});
+    }
+    return entries;
+}
+
+} // namespace
+
+const std::vector<Relation>& relations() {
     using P = ProjectField;
     using T = TasksField;
     using A = AssignedField;
     using E = EmployeeField;
-    switch (table) {
-    case TableId::Project:
-        return {lookup(EMP_EmployeeIdKey, {{f(P::PROJECTLEADER), f(E::EMPLOYEEID)}}),
-                back(TableId::Status),
-                child(TAS_ByProjectIdLevel, {{f(P::PROJECTID), f(T::PROJECTID)}}, Rule::Cascade,
-                      Rule::Restrict)};
-    case TableId::Tasks:
-        return {lookup(STS_KEYSTATUS, {{f(T::STATUS), f(StatusField::STATUS)}}),
-                back(TableId::Project),
-                child(ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::Cascade, Rule::Cascade)};
-    case TableId::Assigned:
-        return {back(TableId::ALT), back(TableId::Employee), back(TableId::Tasks)};
-    case TableId::Status:
-        return {
-            child(PRO_BYSTATUS, {{f(StatusField::STATUS), f(P::STATUS)}}, Rule::None, Rule::None),
-            back(TableId::Tasks)};
-    case TableId::State:
-        return {child(EMP_StateCodeKey, {{f(StateField::STATECODE), f(E::STATECODE)}}, Rule::None,
-                      Rule::None)};
-    case TableId::Employee:
-        return {child(PHO_EMPLOYEEIDKEY, {{f(E::EMPLOYEEID), f(PhoneField::EMPLOYEEID)}},
-                      Rule::Cascade, Rule::Cascade),
-                back(TableId::Project),
-                child(ASS_ByEmployeeId, {{f(E::EMPLOYEEID), f(A::EMPLOYEEID)}}, Rule::Cascade,
-                      Rule::Restrict),
-                back(TableId::State)};
-    case TableId::Phone:
-        return {back(TableId::Employee)};
-    case TableId::ALT:
-        return {child(ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::None, Rule::Restrict)};
-    }
-    return {};
+    static const std::vector<Relation> declared{
+        // An employee's phone numbers go with the employee and follow a new number.
+        children(TableId::Employee, PHO_EMPLOYEEIDKEY,
+                 {{f(E::EMPLOYEEID), f(PhoneField::EMPLOYEEID)}}, Rule::Cascade, Rule::Cascade),
+        // A project's leader is an employee.
+        lookup(TableId::Project, EMP_EmployeeIdKey, {{f(P::PROJECTLEADER), f(E::EMPLOYEEID)}}),
+        // Projects hold a status code; a renamed or deleted code leaves them as they are.
+        children(TableId::Status, PRO_BYSTATUS, {{f(StatusField::STATUS), f(P::STATUS)}},
+                 Rule::None, Rule::None),
+        // A task's status is a status code.
+        lookup(TableId::Tasks, STS_KEYSTATUS, {{f(T::STATUS), f(StatusField::STATUS)}}),
+        // A project's tasks follow a new project number; a project with tasks is not deleted.
+        children(TableId::Project, TAS_ByProjectIdLevel, {{f(P::PROJECTID), f(T::PROJECTID)}},
+                 Rule::Cascade, Rule::Restrict),
+        // Through the alias, a task that has assignments is not deleted.
+        children(TableId::ALT, ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::None,
+                 Rule::Restrict),
+        // An employee's assignments follow a new number; an assigned employee is not deleted.
+        children(TableId::Employee, ASS_ByEmployeeId, {{f(E::EMPLOYEEID), f(A::EMPLOYEEID)}},
+                 Rule::Cascade, Rule::Restrict),
+        // Employees hold a state code; a renamed or deleted code leaves them as they are.
+        children(TableId::State, EMP_StateCodeKey, {{f(StateField::STATECODE), f(E::STATECODE)}},
+                 Rule::None, Rule::None),
+        // A task's assignments go with the task and follow a new task number.
+        children(TableId::Tasks, ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::Cascade,
+                 Rule::Cascade),
+    };
+    return declared;
 }
+
+namespace {
 
 // The dictionary's field checks: the value must be found in another table.
 struct FieldCheck {

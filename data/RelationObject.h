@@ -22,6 +22,30 @@ struct FieldLink {
     int otherField;
 };
 
+// One relation of the register, declared once (relations() below): which table's records point
+// at which, through which fields, and what a change or delete of the record pointed at does to
+// those that point at it. The relation objects' entries, the integrity check's search for records
+// that point nowhere and the import's check of a new record's parents are all made from it.
+struct Relation {
+    enum class Kind {
+        Children, // `table` is the parent, `key.table` the child: rules apply
+        Lookup,   // `table` looks its values up in `key.table`: no rules
+    };
+    Kind kind = Kind::Children;
+    TableId table = TableId::Project;
+    Key key{TableId::Project, -1}; // Children: the child's key, whose leading components are the
+                                   // child's linking fields; Lookup: the looked-up table's key
+    std::vector<FieldLink> links;  // field = `table`'s, otherField = `key.table`'s
+    RelationRule onUpdate = RelationRule::None;
+    RelationRule onDelete = RelationRule::None;
+
+    TableId other() const { return key.table; }
+};
+
+// Every relation of the register. A table's relation object registers the relations the table
+// takes part in, on either side, in this order, which is the order its rules are applied in.
+const std::vector<Relation>& relations();
+
 // One entry of a relation object, in registration order.
 struct RelationEntry {
     enum class Kind {

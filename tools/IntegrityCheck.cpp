@@ -1,5 +1,6 @@
 #include "tools/IntegrityCheck.h"
 
+#include "data/RelationObject.h"
 #include "data/TableObject.h"
 #include "tools/RegisterTables.h"
 
@@ -123,16 +124,102 @@ store::Status checkRecords(Context& ctx, QStringList& problems) {
     return {};
 }
 
-// The records of `table` that name a record of another table that does not exist.
-store::Status checkReferences(Context& ctx, TableId table,
-                              const std::vector<std::pair<const char*, TableId>>& references,
-                              const store::OrphanVisitor& report) {
-    std::vector<store::Table::Link> links;
-    for (const auto& [name, parent] : references)
-        links.push_back(
-            {field(table, name), &tableObject(parent).storeTable(), field(parent, name)});
-    return reportedRead(
-        table, tableObject(table).storeTable().scanOrphans(ctx.state(table), links, report));
+// What the check says of a record whose relation names a parent record that does not exist, by
+// child and parent table. A relation without its own words here is reported by position.
+struct OrphanText {
+    TableId child;
+    TableId parent;
+    QString (*say)(const store::Row& row);
+};
+
+const OrphanText kOrphanTexts[] = {
+    {TableId::Tasks, TableId::Project,
+     [](const store::Row& row) {
+         return QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not exist")
+             .arg(number(row, field(TableId::Tasks, "TASKID")))
+             .arg(text(row, field(TableId::Tasks, "TITLE")))
+             .arg(number(row, field(TableId::Tasks, "PROJECTID")));
+     }},
+    {TableId::Assigned, TableId::Tasks,
+     [](const store::Row& row) {
+         return QStringLiteral("Employee %1 is assigned to task %2, which does not exist")
+             .arg(number(row, field(TableId::Assigned, "EMPLOYEEID")))
+             .arg(number(row, field(TableId::Assigned, "TASKID")));
+     }},
+    {TableId::Assigned, TableId::Employee,
+     [](const store::Row& row) {
+         return QStringLiteral("Task %1 is assigned to employee %2, who does not exist")
+             .arg(number(row, field(TableId::Assigned, "TASKID")))
+             .arg(number(row, field(TableId::Assigned, "EMPLOYEEID")));
+     }},
+    {TableId::Phone, TableId::Employee,
+     [](const store::Row& row) {
+         return QStringLiteral("A phone number of type \"%1\" belongs to employee %2, who does "
+                               "not exist")
+             .arg(text(row, field(TableId::Phone, "PHONETYPE")))
+             .arg(number(row, field(TableId::Phone, "EMPLOYEEID")));
+     }},
+};
+
+QString orphanText(TableId child, TableId parent, const store::Row& row) {
+    for (const OrphanText& t : kOrphanTexts)
+        if (t.child == child && t.parent == parent)
+            return t.say(row);
+    return QStringLiteral("The %1 record at position %2 names a %3 record that does not exist")
+        .arg(tableDef(child).label)
+        .arg(row.id)
+        .arg(tableDef(parent).label);
+}
+
+// The relations whose children may not outlive their parent (a delete of the parent cascades or
+// is refused), a child table's with their parents in table order. A relation of the alias that
+// repeats one of its file's own is asked once, as the file's own.
+std::vector<const Relation*> guardedRelations(TableId child) {
+    std::vector<const Relation*> guarded;
+    for (const Relation& r : relations())
+        if (r.kind == Relation::Kind::Children && r.other() == child &&
+            (r.onDelete == RelationRule::Cascade || r.onDelete == RelationRule::Restrict))
+            guarded.push_back(&r);
+    std::stable_sort(guarded.begin(), guarded.end(),
+                     [](const Relation* a, const Relation* b) { return a->table < b->table; });
+    std::vector<const Relation*> found;
+    for (const Relation* r : guarded)
+        if (std::none_of(found.begin(), found.end(), [&](const Relation* seen) {
+                return tableDef(seen->table).physicalName == tableDef(r->table).physicalName;
+            }))
+            found.push_back(r);
+    return found;
+}
+
+// The records of every table that name, through a relation, a record of another table that does
+// not exist.
+store::Status checkReferences(Context& ctx, QStringList& problems) {
+    for (const QString& label : tableLabels()) {
+        const TableId table = *tableByLabel(label);
+        const std::vector<const Relation*> guarded = guardedRelations(table);
+        if (guarded.empty())
+            continue;
+        std::vector<store::Table::Link> links;
+        std::vector<const Relation*> owners; // the relation of each link
+        for (const Relation* r : guarded)
+            for (const FieldLink& link : r->links) {
+                links.push_back({link.otherField, &tableObject(r->table).storeTable(), link.field});
+                owners.push_back(r);
+            }
+        const store::Status read = tableObject(table).storeTable().scanOrphans(
+            ctx.state(table), links, [&](const store::Row& row, quint32 missing) {
+                const Relation* said = nullptr;
+                for (std::size_t i = 0; i < owners.size(); ++i)
+                    if ((missing & (quint32(1) << i)) && owners[i] != said) {
+                        problems << orphanText(table, owners[i]->table, row);
+                        said = owners[i];
+                    }
+                return true;
+            });
+        if (!read)
+            return reportedRead(table, read);
+    }
+    return {};
 }
 
 } // namespace
@@ -168,52 +255,8 @@ store::Result<QStringList> checkRegister(Context& ctx) {
                         .arg(r.process)
                         .arg(r.host);
 
-    const int taskId = field(TableId::Tasks, "TASKID");
-    const int taskTitle = field(TableId::Tasks, "TITLE");
-    const int taskProject = field(TableId::Tasks, "PROJECTID");
-    store::Status read = checkReferences(
-        ctx, TableId::Tasks, {{"PROJECTID", TableId::Project}},
-        [&](const store::Row& row, quint32) {
-            problems << QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not "
-                                       "exist")
-                            .arg(number(row, taskId))
-                            .arg(text(row, taskTitle))
-                            .arg(number(row, taskProject));
-            return true;
-        });
-    if (!read)
-        return read.error();
-    const int assignedTask = field(TableId::Assigned, "TASKID");
-    const int assignedEmployee = field(TableId::Assigned, "EMPLOYEEID");
-    read = checkReferences(
-        ctx, TableId::Assigned, {{"TASKID", TableId::Tasks}, {"EMPLOYEEID", TableId::Employee}},
-        [&](const store::Row& row, quint32 missing) {
-            if (missing & 1)
-                problems << QStringLiteral("Employee %1 is assigned to task %2, which does not "
-                                           "exist")
-                                .arg(number(row, assignedEmployee))
-                                .arg(number(row, assignedTask));
-            if (missing & 2)
-                problems << QStringLiteral("Task %1 is assigned to employee %2, who does not "
-                                           "exist")
-                                .arg(number(row, assignedTask))
-                                .arg(number(row, assignedEmployee));
-            return true;
-        });
-    if (!read)
-        return read.error();
-    const int phoneType = field(TableId::Phone, "PHONETYPE");
-    const int phoneEmployee = field(TableId::Phone, "EMPLOYEEID");
-    read = checkReferences(ctx, TableId::Phone, {{"EMPLOYEEID", TableId::Employee}},
-                           [&](const store::Row& row, quint32) {
-                               problems << QStringLiteral("A phone number of type \"%1\" belongs "
-                                                          "to employee %2, who does not exist")
-                                               .arg(text(row, phoneType))
-                                               .arg(number(row, phoneEmployee));
-                               return true;
-                           });
-    if (!read)
-        return read.error();
+    if (store::Status s = checkReferences(ctx, problems); !s)
+        return s.error();
     return problems;
 }
 
