@@ -43,8 +43,7 @@ void Program::startUp() {
     step(QStringLiteral("error reporter"));
 
     setRegisterLocation(defaultRegisterLocation());
-    for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
-                       TableId::State, TableId::Employee, TableId::Phone, TableId::ALT})
+    for (TableId id : kTables)
         (void)tableObject(id);
     step(QStringLiteral("table objects"));
 

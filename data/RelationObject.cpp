@@ -654,9 +654,13 @@ int removeAbandonedReservations(Context& ctx) {
         return 0;
     int removed = 0;
     for (const store::Reservation& r : abandoned.value()) {
-        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Employee}) {
+        // Only a table that numbers its records reserves them.
+        for (TableId id : kFileTables) {
             TableObject& t = tableObject(id);
-            if (t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
+            const auto& keys = t.def().keys;
+            if (std::none_of(keys.begin(), keys.end(),
+                             [](const auto& k) { return k.autoNumber; }) ||
+                t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
                 continue;
             const store::Snapshot saved = t.save(ctx);
             const Status done = inTransaction([&] {
@@ -678,20 +682,16 @@ int removeAbandonedReservations(Context& ctx) {
 
 // Made after the table objects, in the same order; the alias's relations are its own.
 namespace relation {
-RelationObject Project{table::Project, registrations(TableId::Project)};
-RelationObject Tasks{table::Tasks, registrations(TableId::Tasks)};
-RelationObject Assigned{table::Assigned, registrations(TableId::Assigned)};
-RelationObject Status{table::Status, registrations(TableId::Status)};
-RelationObject State{table::State, registrations(TableId::State)};
-RelationObject Employee{table::Employee, registrations(TableId::Employee)};
-RelationObject Phone{table::Phone, registrations(TableId::Phone)};
-RelationObject ALT{table::ALT, registrations(TableId::ALT)};
+#define ORVALIS_RELATION_OBJECT(Name, ...)                                                         \
+    RelationObject Name{table::Name, registrations(TableId::Name)};
+ORVALIS_TABLES(ORVALIS_RELATION_OBJECT)
+#undef ORVALIS_RELATION_OBJECT
 } // namespace relation
 
 RelationObject& relationObject(TableId id) {
-    static RelationObject* const objects[kTableCount] = {
-        &relation::Project, &relation::Tasks,    &relation::Assigned, &relation::Status,
-        &relation::State,   &relation::Employee, &relation::Phone,    &relation::ALT};
+#define ORVALIS_RELATION_OBJECT(Name, ...) &relation::Name,
+    static RelationObject* const objects[kTableCount] = {ORVALIS_TABLES(ORVALIS_RELATION_OBJECT)};
+#undef ORVALIS_RELATION_OBJECT
     return *objects[int(id)];
 }
 

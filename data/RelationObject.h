@@ -142,17 +142,13 @@ private:
     bool usesTransactions_ = true;
 };
 
-// The relation objects, made at start-up in this order with their registrations, and living for
-// the whole run.
+// The relation objects, one for each table (ALT's are the alias's own relations over the tasks
+// file), made at start-up in the tables' order with their registrations, and living for the whole
+// run.
 namespace relation {
-extern RelationObject Project;
-extern RelationObject Tasks;
-extern RelationObject Assigned;
-extern RelationObject Status;
-extern RelationObject State;
-extern RelationObject Employee;
-extern RelationObject Phone;
-extern RelationObject ALT; // the alias's own relations over the tasks file
+#define ORVALIS_RELATION_OBJECT(Name, ...) extern RelationObject Name;
+ORVALIS_TABLES(ORVALIS_RELATION_OBJECT)
+#undef ORVALIS_RELATION_OBJECT
 } // namespace relation
 
 // The relation object of a table.

@@ -161,8 +161,7 @@ public:
     bool open(Missing missing = RefuseIfMissing) {
         if (missing == RefuseIfMissing && !haveRegister(err_))
             return false;
-        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
-                           TableId::State, TableId::Employee, TableId::Phone, TableId::ALT}) {
+        for (TableId id : kTables) {
             if (!relationObject(id).open(ctx) || fatal_)
                 return false;
             opened_.push_back(id);

@@ -596,8 +596,7 @@ Status insertRecord(Context& ctx, TableId table, const std::function<void()>& fi
 }
 
 store::Result<bool> registerIsEmpty(Context& ctx) {
-    for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
-                       TableId::State, TableId::Employee, TableId::Phone}) {
+    for (TableId id : kFileTables) {
         bool any = false;
         if (Status s = forEachRecord(ctx, id,
                                      [&] {
