@@ -316,23 +316,21 @@ void TreeBrowseProjects::updateButtons() {
 
 void TreeBrowseProjects::refresh() {
     const int before = selectedRow();
-    // The record selected now and the rows above it (its task, its project): the selection stays
-    // on the nearest of them still there, which after a rebuild need not be the same row number.
-    std::vector<std::pair<int, QString>> selected;
-    for (int r = before; r > 0; --r) {
-        const TreeRow& at = tree_->row(r);
-        if (selected.empty() || at.depth() < selected.back().first)
-            selected.emplace_back(at.depth(), at.position);
-        if (at.depth() <= 1)
-            break;
-    }
+    // The record selected now: without a target the selection stays on it, which after a rebuild
+    // need not be the same row number (the rows may begin elsewhere).
+    const int depth = before > 0 ? tree_->row(before).depth() : 0;
+    const QString position = before > 0 ? tree_->row(before).position : QString();
     rebuilding_ = true;
     tree_->refresh();
     int row = targetDepth_ != 0 ? tree_->find(targetDepth_, targetPosition_) : -1;
-    for (std::size_t i = 0; row < 0 && i < selected.size(); ++i)
-        row = tree_->find(selected[i].first, selected[i].second);
-    if (row < 0)
+    if (row < 0 && depth > 0)
+        row = tree_->find(depth, position);
+    if (row < 0) {
+        // Gone (deleted): the row that takes its place, among those read before.
+        while (before >= tree_->count() && tree_->canFetchMore({}))
+            tree_->fetchMore({});
         row = std::min(std::max(before, 0), tree_->count() - 1);
+    }
     selectRow(row);
     view_->fillAbove();
     rebuilding_ = false;

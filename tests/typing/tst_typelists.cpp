@@ -277,7 +277,7 @@ private slots:
     // so the next change works on it and on nothing else.
     void reselectAfterChange_data() {
         QTest::addColumn<int>("projects");
-        QTest::newRow("a few projects") << 20;
+        QTest::newRow("a few projects") << 40;
         QTest::newRow("several thousand projects") << 3000;
     }
     void reselectAfterChange() {
@@ -293,6 +293,17 @@ private slots:
         retitle("Renamed");
         QCOMPARE(currentText(tree), QString("Project: Renamed"));
         retitle("Again");
+        QCOMPARE(currentText(tree), QString("Project: Again"));
+        // Up goes on past the first project read again to those before it; Home to the root and
+        // the first project under it.
+        for (int i = 0; i < 20; ++i)
+            user::press(Qt::Key_Up);
+        QCOMPARE(currentText(tree),
+                 QStringLiteral("Project: Project %1").arg(projects - 20, 4, 10, QChar('0')));
+        user::press(Qt::Key_Home);
+        QCOMPARE(currentText(tree), QString("Projects"));
+        user::press(Qt::Key_Down);
+        QCOMPARE(currentText(tree), QString("Project: Bridge"));
         QCOMPARE(titleOf(100 + projects), QString("Again"));
         QStringList titles;
         for (const QString& row : rowsOf(TableId::Project, PRO_BYTITLE))
