@@ -113,14 +113,9 @@ protected:
         if (list_.editing())
             return;
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
-        switch (event->key()) {
-        case Qt::Key_Backspace:
-            break;
-        default:
-            if (event->text().isEmpty() || !event->text().at(0).isPrint())
-                list_.forgetTyped(); // a move, not typing
-            break;
-        }
+        if (event->key() != Qt::Key_Backspace &&
+            (event->text().isEmpty() || !event->text().at(0).isPrint()))
+            list_.forgetTyped(); // a move or a command, not typing
         switch (event->key()) {
         case Qt::Key_Insert:
             list_.ask(BrowseList::Action::Insert);
@@ -168,7 +163,6 @@ protected:
                 list_.typeToLocate(ch);
             return;
         }
-        list_.forgetTyped();
         QTableView::keyPressEvent(event);
     }
     void mousePressEvent(QMouseEvent* event) override {
