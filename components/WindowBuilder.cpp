@@ -7,6 +7,7 @@
 #include "runtime/Picture.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -323,8 +324,11 @@ void WindowBuilder::build(WindowProcedure& procedure, const WindowDeclaration& d
                     break;
             }
             target->setCurrentIndex(index);
-            // The focus goes onto the page now shown, to its first control.
-            if (QWidget* page = target->currentWidget()) {
+            // The focus goes onto the page now shown, to its first control, unless the window
+            // has put it on a control of that page itself (a list that follows the tab).
+            QWidget* page = target->currentWidget();
+            QWidget* focus = QApplication::focusWidget();
+            if (page && !(focus && page->isAncestorOf(focus))) {
                 page->setFocus(Qt::TabFocusReason);
                 if (QWidget* next = page->nextInFocusChain(); next && page->isAncestorOf(next))
                     next->setFocus(Qt::TabFocusReason);

@@ -81,6 +81,11 @@ public:
                     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
                                       popup->actionGeometry(a).center());
                     QCoreApplication::processEvents();
+                    // The window system gives the keyboard back to the frame when the menu
+                    // closes; the offscreen platform leaves it with the hidden menu.
+                    if (QApplication::activeWindow() == popup && !popup->isVisible())
+                        QApplication::setActiveWindow(main);
+                    QCoreApplication::processEvents();
                     return true;
                 }
             popup->close();

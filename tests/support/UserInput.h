@@ -47,7 +47,7 @@ inline QWidget* windowTitled(const QString& title) {
 // control of it focused); null when it does not come within `ms`.
 inline QWidget* waitForWindow(const QString& title, int ms = 3000) {
     QWidget* found = nullptr;
-    QTest::qWaitFor(
+    const bool came = QTest::qWaitFor(
         [&] {
             found = windowTitled(title);
             if (!found)
@@ -56,7 +56,7 @@ inline QWidget* waitForWindow(const QString& title, int ms = 3000) {
             return f && (f == found || found->isAncestorOf(f));
         },
         ms);
-    return found;
+    return came ? found : nullptr;
 }
 
 // Makes the window of `w` the active one, as a click on its title bar does, and waits until the
