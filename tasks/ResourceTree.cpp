@@ -422,7 +422,7 @@ void ResourceTree::loadPageTasks(std::vector<TreeRow>& projects, std::vector<Tre
 
 int ResourceTree::readProjects(int projects) {
     // One snapshot for the page: the register is not locked again for every read.
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     auto& PRO = ctx_.PRO;
     std::vector<TreeRow> page;
     PRO.PROJECTID = lastProject_ + 1;
@@ -546,7 +546,7 @@ int ResourceTree::expand(int r) {
     at.level = depth;
     at.loaded = true;
     expanded_.insert({depth, at.position});
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     std::vector<TreeRow> children;
     if (readRecord(r)) {
         TreeRow fresh = depth == 1 ? projectRow() : depth == 2 ? taskRow() : assignmentRow();
@@ -601,7 +601,7 @@ int ResourceTree::find(int depth, const QString& position) {
     int found = scan(0);
     if (found >= 0 || depth < 1 || depth > 3)
         return found;
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     // Beyond the projects read: read on up to the record's project, if the record is there.
     qint32 project = 0;
     bool there = false;

@@ -33,7 +33,7 @@ store::Result<std::vector<std::pair<QString, QStringList>>> repeated(Context& ct
                                                                      int key) {
     TableObject& t = tableObject(table);
     const store::TableDef& def = t.def();
-    const auto groups = t.storeTable().repeatedKeyValues(ctx.state(table), key);
+    const auto groups = t.storeTable(ctx).repeatedKeyValues(ctx.state(table), key);
     if (!groups)
         return reportedRead(table, groups.status()).error();
     std::vector<std::pair<QString, QStringList>> found;
@@ -84,7 +84,7 @@ store::Status reportDuplicates(Context& ctx, TableId table, const QString& what,
 store::Status checkRecords(Context& ctx, QStringList& problems) {
     for (const QString& label : tableLabels()) {
         const TableId table = *tableByLabel(label);
-        store::Table& t = tableObject(table).storeTable();
+        store::Table& t = tableObject(table).storeTable(ctx);
         const store::TableDef& def = t.def();
         const store::Status read = t.scanUnsound(ctx.state(table), [&](const store::Row& row) {
             const QString record =
@@ -130,16 +130,16 @@ store::Status checkReferences(Context& ctx, TableId table,
     std::vector<store::Table::Link> links;
     for (const auto& [name, parent] : references)
         links.push_back(
-            {field(table, name), &tableObject(parent).storeTable(), field(parent, name)});
+            {field(table, name), &tableObject(parent).storeTable(ctx), field(parent, name)});
     return reportedRead(
-        table, tableObject(table).storeTable().scanOrphans(ctx.state(table), links, report));
+        table, tableObject(table).storeTable(ctx).scanOrphans(ctx.state(table), links, report));
 }
 
 } // namespace
 
 store::Result<QStringList> checkRegister(Context& ctx) {
     // Every question asked of one snapshot of the register.
-    const store::ReadRun snapshot(theRegister());
+    const store::ReadRun snapshot(ctx.reg().database());
     QStringList problems;
     if (store::Status s = checkRecords(ctx, problems); !s)
         return s.error();
@@ -156,7 +156,7 @@ store::Result<QStringList> checkRegister(Context& ctx) {
         return s.error();
 
     // Numbers reserved by copies of the program that ended without completing their record.
-    const auto abandoned = theRegister().backend().abandonedReservations();
+    const auto abandoned = ctx.reg().database().backend().abandonedReservations();
     if (!abandoned)
         return abandoned.error();
     for (const store::Reservation& r : abandoned.value())
