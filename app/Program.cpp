@@ -42,16 +42,16 @@ void Program::startUp() {
     ErrorReporter::instance().setProcedureName(QString());
     step(QStringLiteral("error reporter"));
 
-    setRegisterLocation(defaultRegisterLocation());
+    Register& reg = Register::program();
+    reg.setLocation(defaultRegisterLocation());
     for (TableId id : kTables)
         (void)tableObject(id);
     step(QStringLiteral("table objects"));
 
     // A copy of the program killed with a new record's form open left its reserved record. A
     // register on a server is always looked at; a file only when there is one.
-    if (theRegister().location().contains(QLatin1String("://")) ||
-        QFileInfo::exists(theRegister().location())) {
-        Context ctx;
+    if (reg.location().contains(QLatin1String("://")) || QFileInfo::exists(reg.location())) {
+        Context ctx(reg);
         removeAbandonedReservations(ctx);
     }
 
@@ -111,7 +111,7 @@ void Program::shutDown() {
     settings_.reset();
     step(QStringLiteral("settings and text matching released"));
 
-    theRegister().close();
+    Register::program().close();
     step(QStringLiteral("table objects"));
 
     ErrorReporter::instance().setProcedureName(QString());

@@ -6,6 +6,7 @@
 #include "store/CaseFold.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orvalis {
 
@@ -142,8 +143,8 @@ QString missingValue(const store::Value& value) {
 
 // Runs `write` in a transaction of the register: committed when it succeeds, rolled back when it
 // fails. Inside another transaction it is a save point of that one.
-template <class F> Status inTransaction(F&& write) {
-    store::Database& db = theRegister();
+template <class F> Status inTransaction(Context& ctx, F&& write) {
+    store::Database& db = ctx.reg().database();
     if (Status began = db.begin(); !began)
         return began;
     Status done = write();
@@ -174,13 +175,28 @@ struct RelationObject::Frame {
     ~Frame() { rollback(); }
 };
 
-RelationObject::RelationObject(TableObject& table, std::vector<RelationEntry> entries)
-    : table_(table), entries_(std::move(entries)) {
-    for (const auto& entry : entries_)
-        checkEntry(table_.id(), entry);
+RelationObject::RelationObject(const TableObject& table, std::vector<RelationEntry> entries)
+    : id_(table.id()), hasOwn_(true), own_(std::move(entries)) {
+    for (const auto& entry : own_)
+        checkEntry(id_, entry);
 }
 
-bool RelationObject::open(Context& ctx) {
+const std::vector<RelationEntry>& RelationObject::entries() const {
+    if (hasOwn_)
+        return own_;
+    static const std::array<std::vector<RelationEntry>, kTableCount> all = [] {
+        std::array<std::vector<RelationEntry>, kTableCount> made;
+        for (int i = 0; i < kTableCount; ++i) {
+            made.at(std::size_t(i)) = registrations(TableId(i));
+            for (const auto& entry : made.at(std::size_t(i)))
+                checkEntry(TableId(i), entry);
+        }
+        return made;
+    }();
+    return all.at(std::size_t(id_));
+}
+
+bool RelationObject::open(Context& ctx) const {
     // Every table reached through the relations, each once, nearest first.
     std::vector<TableId> reached{id()};
     for (std::size_t i = 0; i < reached.size(); ++i)
@@ -197,7 +213,7 @@ bool RelationObject::open(Context& ctx) {
     return true;
 }
 
-void RelationObject::close(Context& ctx) {
+void RelationObject::close(Context& ctx) const {
     std::vector<TableId> reached{id()};
     for (std::size_t i = 0; i < reached.size(); ++i)
         for (const auto& entry : relationObject(reached[i]).entries())
@@ -207,17 +223,17 @@ void RelationObject::close(Context& ctx) {
         tableObject(table).close(ctx);
 }
 
-bool RelationObject::refuseReadOnly(TableObject::Write write) const {
-    if (!table_.isReadOnly())
+bool RelationObject::refuseReadOnly(const Context& ctx, TableObject::Write write) const {
+    if (!table().isReadOnly(ctx))
         return false;
-    table_.reportWriteFailure(write,
-                              Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only")));
+    table().reportWriteFailure(
+        write, Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only")));
     return true;
 }
 
-bool RelationObject::beginFrame(Context&, Frame& frame) {
-    frame.db = &table_.storeTable().database();
-    if (!usesTransactions_)
+bool RelationObject::beginFrame(Context& ctx, Frame& frame) const {
+    frame.db = &ctx.reg().database();
+    if (!usesTransactions(ctx))
         return true;
     for (;;) {
         const Status began = frame.db->begin();
@@ -226,7 +242,7 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
             return true;
         }
         if (began.is(ErrorKind::NoTransactions)) {
-            usesTransactions_ = false;
+            ctx.reg().stopTransactions(id_);
             return true;
         }
         if (began.is(ErrorKind::Unreachable)) {
@@ -234,28 +250,29 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
             // what was typed until the user tries again or gives up.
             if (ErrorReporter::instance().report(
                     RecordMessage::ServerUnreachable,
-                    {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+                    {.file = table().messageName(), .errorText = began.text()}) != ButtonRetry)
                 return false;
             continue;
         }
         if (!began.is(ErrorKind::Locked)) {
             ErrorReporter::instance().report(
                 RecordMessage::TransactionCancelled,
-                {.file = table_.messageName(), .errorText = began.text()});
+                {.file = table().messageName(), .errorText = began.text()});
             return false;
         }
         // Another station is busy writing: an ordinary failure the user may retry. Nothing
         // has been written, and the window keeps what was typed.
         if (ErrorReporter::instance().report(
                 RecordMessage::RegisterBusy,
-                {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+                {.file = table().messageName(), .errorText = began.text()}) != ButtonRetry)
             return false;
     }
 }
 
 store::Result<std::vector<QString>> RelationObject::children(Context& ctx,
                                                              const RelationEntry& entry,
-                                                             const Values& values, bool firstOnly) {
+                                                             const Values& values,
+                                                             bool firstOnly) const {
     std::vector<QString> found;
     // A parent without linking values has no children; empty entries are in no key.
     if (std::all_of(entry.links.begin(), entry.links.end(),
@@ -288,15 +305,15 @@ store::Result<std::vector<QString>> RelationObject::children(Context& ctx,
 
 // The table's buffer holds the edited record; store it and carry the update rules to the
 // children, recursively. A refusal because children exist names the refused links when asked.
-Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restricted) {
+Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restricted) const {
     store::TableState& state = ctx.state(id());
     const Values before = state.cursor.image;
-    if (Status stored = table_.tryUpdate(ctx); !stored) {
-        table_.reportWriteFailure(TableObject::Write::Update, stored);
+    if (Status stored = table().tryUpdate(ctx); !stored) {
+        table().reportWriteFailure(TableObject::Write::Update, stored);
         return stored;
     }
     const Values after = state.cursor.image;
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries()) {
         if (entry.kind != Kind::Child || entry.onUpdate == Rule::None)
             continue;
         if (std::all_of(entry.links.begin(), entry.links.end(), [&](const FieldLink& l) {
@@ -349,9 +366,9 @@ Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restric
 }
 
 // Applies the delete rules of the record read last to its children, recursively.
-Status RelationObject::deleteRules(Context& ctx) {
+Status RelationObject::deleteRules(Context& ctx) const {
     const Values values = ctx.state(id()).cursor.image;
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries()) {
         if (entry.kind != Kind::Child || entry.onDelete == Rule::None)
             continue;
         TableObject& childTable = tableObject(entry.other);
@@ -407,10 +424,10 @@ Status RelationObject::deleteRules(Context& ctx) {
     return {};
 }
 
-Status RelationObject::change(Context& ctx) {
-    if (refuseReadOnly(TableObject::Write::Update))
+Status RelationObject::change(Context& ctx) const {
+    if (refuseReadOnly(ctx, TableObject::Write::Update))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
-    const store::Snapshot saved = table_.save(ctx);
+    const store::Snapshot saved = table().save(ctx);
     Frame frame;
     if (!beginFrame(ctx, frame))
         return failed(QStringLiteral("the transaction could not be begun"));
@@ -419,12 +436,12 @@ Status RelationObject::change(Context& ctx) {
     if (done) {
         done = frame.commit();
         if (!done)
-            table_.reportWriteFailure(TableObject::Write::Update, done);
+            table().reportWriteFailure(TableObject::Write::Update, done);
     }
     if (done)
         return done;
     frame.rollback();
-    table_.restore(ctx, saved);
+    table().restore(ctx, saved);
     // A refused renumbering shows the numbers the record still has.
     store::Record& buffer = *ctx.state(id()).buffer;
     for (const auto& link : restricted)
@@ -432,32 +449,32 @@ Status RelationObject::change(Context& ctx) {
     return done;
 }
 
-Status RelationObject::remove(Context& ctx) {
-    if (refuseReadOnly(TableObject::Write::Remove))
+Status RelationObject::remove(Context& ctx) const {
+    if (refuseReadOnly(ctx, TableObject::Write::Remove))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     if (ctx.state(id()).cursor.current == 0) {
         const Status none(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
-        table_.reportWriteFailure(TableObject::Write::Remove, none);
+        table().reportWriteFailure(TableObject::Write::Remove, none);
         return none;
     }
     for (;;) {
-        const store::Snapshot saved = table_.save(ctx);
+        const store::Snapshot saved = table().save(ctx);
         Frame frame;
         if (!beginFrame(ctx, frame))
             return failed(QStringLiteral("the transaction could not be begun"));
         if (Status ruled = deleteRules(ctx); !ruled) {
             frame.rollback();
-            table_.restore(ctx, saved);
+            table().restore(ctx, saved);
             return ruled;
         }
-        Status removed = table_.tryRemove(ctx);
+        Status removed = table().tryRemove(ctx);
         if (removed)
             removed = frame.commit();
         if (removed)
             return removed;
         frame.rollback();
-        table_.restore(ctx, saved);
-        table_.reportWriteFailure(TableObject::Write::Remove, removed);
+        table().restore(ctx, saved);
+        table().reportWriteFailure(TableObject::Write::Remove, removed);
         const MessageButton again = showMessage(
             QStringLiteral("An error was experienced deleting this record. Do you want to try to "
                            "delete it again?"),
@@ -468,22 +485,22 @@ Status RelationObject::remove(Context& ctx) {
     }
 }
 
-Status RelationObject::beginInsert(Context& ctx) {
+Status RelationObject::beginInsert(Context& ctx) const {
     primeInsert(ctx);
-    const auto& keys = table_.def().keys;
+    const auto& keys = table().def().keys;
     const auto numbered =
         std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
     if (numbered == keys.end())
         return {};
-    if (refuseReadOnly(TableObject::Write::Insert))
+    if (refuseReadOnly(ctx, TableObject::Write::Insert))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     return autoNumber(ctx, int(numbered - keys.begin()));
 }
 
-void RelationObject::primeInsert(Context& ctx) {
+void RelationObject::primeInsert(Context& ctx) const {
     if (!ctx.reservedPosition(id()).isEmpty())
         cancelInsert(ctx);
-    table_.clear(ctx);
+    table().clear(ctx);
     const qint32 today = todayDayNumber();
     if (id() == TableId::Project) {
         ctx.PRO.STARTDATE = today;
@@ -496,120 +513,120 @@ void RelationObject::primeInsert(Context& ctx) {
 
 // Reserves the next number of key `key` by storing the buffer under it at once. Another
 // station that took the same number makes the store refuse it, and the number is read again.
-Status RelationObject::autoNumber(Context& ctx, int key) {
+Status RelationObject::autoNumber(Context& ctx, int key) const {
     store::TableState& state = ctx.state(id());
-    const int field = table_.def().keys.at(std::size_t(key)).components.back();
+    const int field = table().def().keys.at(std::size_t(key)).components.back();
     for (;;) {
         Status attempt;
         for (int tries = 0; tries < 3; ++tries) {
-            const store::Snapshot saved = table_.save(ctx);
-            table_.setOrder(ctx, Key{id(), key});
-            const Status last = table_.previous(ctx);
+            const store::Snapshot saved = table().save(ctx);
+            table().setOrder(ctx, Key{id(), key});
+            const Status last = table().previous(ctx);
             // Numbers start at 1 and never pass the largest the field holds: no number is
             // negative, and none wraps around.
             const qint64 number =
                 last ? std::max<qint64>(
                            store::toInteger(state.cursor.image.at(std::size_t(field))) + 1, 1)
                      : 1;
-            table_.restore(ctx, saved);
+            table().restore(ctx, saved);
             if (!last && !last.is(ErrorKind::EndOfFile)) {
                 attempt = last;
                 continue;
             }
-            const store::FieldDef& def = table_.def().fields.at(std::size_t(field));
+            const store::FieldDef& def = table().def().fields.at(std::size_t(field));
             if (!store::fitsField(def, number)) {
                 const Status full(ErrorKind::Failed,
                                   QStringLiteral("the %1 numbers have reached %2, the largest "
                                                  "there is; no further record can be numbered")
-                                      .arg(table_.def().fieldLabel(field))
+                                      .arg(table().def().fieldLabel(field))
                                       .arg(number - 1));
-                table_.reportWriteFailure(TableObject::Write::Insert, full);
+                table().reportWriteFailure(TableObject::Write::Insert, full);
                 return full;
             }
             state.buffer->setValue(field, number);
             // The reservation is noted with the record, so a copy that ends before completing
             // or cancelling it leaves a note by which the record is found and removed.
-            attempt = inTransaction([&] {
-                Status stored = table_.tryInsert(ctx);
+            attempt = inTransaction(ctx, [&] {
+                Status stored = table().tryInsert(ctx);
                 if (stored)
-                    stored = table_.storeTable().noteReservation(state);
+                    stored = table().storeTable(ctx).noteReservation(state);
                 return stored;
             });
             if (attempt) {
-                ctx.reservedPosition(id()) = table_.position(ctx);
+                ctx.reservedPosition(id()) = table().position(ctx);
                 return attempt;
             }
         }
         const MessageButton again = ErrorReporter::instance().report(
             RecordMessage::AutoIncrementError,
-            {.file = table_.messageName(), .errorText = attempt.text()});
+            {.file = table().messageName(), .errorText = attempt.text()});
         if (again != ButtonYes)
             return attempt;
     }
 }
 
-void RelationObject::cancelInsert(Context& ctx) {
+void RelationObject::cancelInsert(Context& ctx) const {
     QString& reserved = ctx.reservedPosition(id());
     if (reserved.isEmpty())
         return;
-    store::Snapshot saved = table_.save(ctx);
-    Status removed = inTransaction([&] {
-        Status gone = table_.fetchAt(ctx, reserved);
+    store::Snapshot saved = table().save(ctx);
+    Status removed = inTransaction(ctx, [&] {
+        Status gone = table().fetchAt(ctx, reserved);
         if (gone)
-            gone = table_.tryRemove(ctx);
+            gone = table().tryRemove(ctx);
         if (gone || gone.is(ErrorKind::NotFound))
-            if (Status dropped = table_.storeTable().dropReservation(reserved.toLongLong());
+            if (Status dropped = table().storeTable(ctx).dropReservation(reserved.toLongLong());
                 !dropped)
                 return dropped;
         return gone;
     });
     if (!removed && !removed.is(ErrorKind::NotFound))
-        table_.reportWriteFailure(TableObject::Write::Remove, removed);
+        table().reportWriteFailure(TableObject::Write::Remove, removed);
     if (QString::number(saved.cursor.current) == reserved) {
         saved.cursor.current = 0;
         saved.cursor.image.clear();
         saved.cursor.imageMark = 0;
     }
-    table_.restore(ctx, saved);
+    table().restore(ctx, saved);
     reserved.clear();
 }
 
-Status RelationObject::insert(Context& ctx) {
-    if (refuseReadOnly(TableObject::Write::Insert))
+Status RelationObject::insert(Context& ctx) const {
+    if (refuseReadOnly(ctx, TableObject::Write::Insert))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     if (const int field = validateRecord(ctx, true))
-        return failed(QStringLiteral("%1 was not found").arg(table_.def().fieldLabel(field - 1)));
+        return failed(QStringLiteral("%1 was not found").arg(table().def().fieldLabel(field - 1)));
     QString& reserved = ctx.reservedPosition(id());
     if (reserved.isEmpty()) {
-        const Status stored = table_.tryInsert(ctx);
+        const Status stored = table().tryInsert(ctx);
         if (!stored)
-            table_.reportWriteFailure(TableObject::Write::Insert, stored);
+            table().reportWriteFailure(TableObject::Write::Insert, stored);
         return stored;
     }
     // The reserved record is read again (for change-watching) and overwritten with the buffer.
-    const store::Snapshot saved = table_.save(ctx);
-    Status stored = table_.fetchAt(ctx, reserved);
+    const store::Snapshot saved = table().save(ctx);
+    Status stored = table().fetchAt(ctx, reserved);
     if (stored) {
         store::Record& buffer = *ctx.state(id()).buffer;
         for (std::size_t i = 0; i < saved.buffer.size(); ++i)
             buffer.setValue(int(i), saved.buffer[i]);
-        stored = inTransaction([&] {
-            Status written = table_.tryUpdate(ctx);
+        stored = inTransaction(ctx, [&] {
+            Status written = table().tryUpdate(ctx);
             if (written)
-                written = table_.storeTable().dropReservation(reserved.toLongLong());
+                written = table().storeTable(ctx).dropReservation(reserved.toLongLong());
             return written;
         });
     }
     if (!stored) {
-        table_.restore(ctx, saved);
-        table_.reportWriteFailure(TableObject::Write::Insert, stored);
+        table().restore(ctx, saved);
+        table().reportWriteFailure(TableObject::Write::Insert, stored);
         return stored;
     }
     reserved.clear();
     return stored;
 }
 
-int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
+int RelationObject::validateField(Context& ctx, int field, bool showMessage) const {
     for (const auto& check : kFieldChecks) {
         if (check.table != id() || check.field != field)
             continue;
@@ -629,7 +646,7 @@ int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
             return 0;
         if (showMessage)
             ErrorReporter::instance().report(RecordMessage::FieldContentsError,
-                                             {.file = table_.messageName(),
+                                             {.file = table().messageName(),
                                               .field = QString::fromLatin1(check.fieldText),
                                               .message = QString::fromLatin1(check.fileText),
                                               .missing = missingValue(value)});
@@ -638,8 +655,8 @@ int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
     return 0;
 }
 
-int RelationObject::validateRecord(Context& ctx, bool showMessage) {
-    const int fields = int(table_.def().fields.size());
+int RelationObject::validateRecord(Context& ctx, bool showMessage) const {
+    const int fields = int(table().def().fields.size());
     for (int field = 1; field <= fields; ++field)
         if (validateField(ctx, field, showMessage) != 0)
             return field;
@@ -647,9 +664,10 @@ int RelationObject::validateRecord(Context& ctx, bool showMessage) {
 }
 
 int removeAbandonedReservations(Context& ctx) {
-    if (!theRegister().ensureOpen() || theRegister().isReadOnly())
+    store::Database& db = ctx.reg().database();
+    if (!db.ensureOpen() || db.isReadOnly())
         return 0;
-    const auto abandoned = theRegister().backend().abandonedReservations();
+    const auto abandoned = db.backend().abandonedReservations();
     if (!abandoned)
         return 0;
     int removed = 0;
@@ -663,12 +681,12 @@ int removeAbandonedReservations(Context& ctx) {
                 t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
                 continue;
             const store::Snapshot saved = t.save(ctx);
-            const Status done = inTransaction([&] {
+            const Status done = inTransaction(ctx, [&] {
                 Status gone = t.fetchAt(ctx, QString::number(r.row));
                 if (gone)
                     gone = t.tryRemove(ctx);
                 if (gone || gone.is(ErrorKind::NotFound))
-                    return t.storeTable().dropReservation(r.row);
+                    return t.storeTable(ctx).dropReservation(r.row);
                 return gone;
             });
             t.restore(ctx, saved);
@@ -680,10 +698,8 @@ int removeAbandonedReservations(Context& ctx) {
     return removed;
 }
 
-// Made after the table objects, in the same order; the alias's relations are its own.
 namespace relation {
-#define ORVALIS_RELATION_OBJECT(Name, ...)                                                         \
-    RelationObject Name{table::Name, registrations(TableId::Name)};
+#define ORVALIS_RELATION_OBJECT(Name, ...) constinit RelationObject Name{TableId::Name};
 ORVALIS_TABLES(ORVALIS_RELATION_OBJECT)
 #undef ORVALIS_RELATION_OBJECT
 } // namespace relation

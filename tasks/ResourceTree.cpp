@@ -452,7 +452,7 @@ int ResourceTree::readPage(qint32 from, qint32 until, int projects, std::vector<
 
 int ResourceTree::readProjects(int projects) {
     // One snapshot for the page: the register is not locked again for every read.
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     std::vector<TreeRow> out;
     bool ended = false;
     const int read = readPage(lastProject_ + 1, std::numeric_limits<qint32>::max(), projects, out,
@@ -482,7 +482,7 @@ int ResourceTree::fetchBefore() {
     std::vector<TreeRow> out;
     qint32 from = firstProject_;
     {
-        const store::ReadRun run(theRegister());
+        const store::ReadRun run(ctx_.reg().database());
         // The page before the first project shown, sought by key from that project.
         KeyWalker walker(ctx_, PRO_ByProjectId);
         const std::optional<WalkedRecord> first = walker.locate(qint64(firstProject_));
@@ -526,7 +526,7 @@ void ResourceTree::buildAround(qint32 project) {
     qint32 from = 0;
     bool allBefore = true;
     {
-        const store::ReadRun run(theRegister());
+        const store::ReadRun run(ctx_.reg().database());
         KeyWalker walker(ctx_, PRO_ByProjectId);
         const std::optional<WalkedRecord> at = walker.locate(qint64(project));
         if (at) {
@@ -619,7 +619,7 @@ int ResourceTree::expand(int r) {
     at.level = depth;
     at.loaded = true;
     expanded_.insert({depth, at.position});
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     std::vector<TreeRow> children;
     if (readRecord(r)) {
         TreeRow fresh = depth == 1 ? projectRow() : depth == 2 ? taskRow() : assignmentRow();
@@ -689,7 +689,7 @@ int ResourceTree::find(int depth, const QString& position) {
         return found;
     std::optional<qint32> project;
     {
-        const store::ReadRun run(theRegister());
+        const store::ReadRun run(ctx_.reg().database());
         project = projectOf(depth, position);
     }
     if (!project)

@@ -124,7 +124,7 @@ bool UpdateTasks::openTables() {
         FormProcedure::closeTables();
         return false;
     }
-    lookup_ = std::make_unique<Context>();
+    lookup_ = std::make_unique<Context>(ctx().reg());
     if (!table::Employee.open(*lookup_)) {
         table::ALT.close(ctx());
         FormProcedure::closeTables();

@@ -303,7 +303,7 @@ int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     ctx.glo.Request = ChangeRecord;
     // The project's schedule is written whole or not at all, as a task form writes it, and in
     // one commit rather than one per task.
-    RegisterTransaction transaction(table::Tasks);
+    RegisterTransaction transaction(ctx, table::Tasks);
     if (!transaction.ok())
         return ExitFailed;
     const LevelPassCount count = ProcessLevels(ctx, ctx.PRO.STARTDATE);
@@ -336,27 +336,28 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         plainNumber.push_back(!field.isText() && !isDateField(field));
     QString record; // one buffer for every record
     // One read of the table, as one snapshot of the register.
-    const store::ReadRun snapshot(theRegister());
-    const Status read = reportedRead(
-        table,
-        tableObject(table).storeTable().scan(session.ctx.state(table), [&](const store::Row& row) {
-            record.resize(0);
-            for (std::size_t i = 0; i < def.fields.size(); ++i) {
-                if (i > 0)
-                    record += u',';
-                const store::Value& value = row.values[i];
-                if (plainNumber[i])
-                    record += QString::number(store::toInteger(value));
-                else if (const QString* text = std::get_if<QString>(&value);
-                         text && def.fields[i].isText())
-                    appendCsvField(record, *text);
-                else
-                    appendCsvField(record, fieldText(def.fields[i], value));
-            }
-            record += QLatin1String("\r\n");
-            out << record;
-            return true;
-        }));
+    const store::ReadRun snapshot(session.ctx.reg().database());
+    const Status read =
+        reportedRead(table, tableObject(table)
+                                .storeTable(session.ctx)
+                                .scan(session.ctx.state(table), [&](const store::Row& row) {
+                                    record.resize(0);
+                                    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+                                        if (i > 0)
+                                            record += u',';
+                                        const store::Value& value = row.values[i];
+                                        if (plainNumber[i])
+                                            record += QString::number(store::toInteger(value));
+                                        else if (const QString* text = std::get_if<QString>(&value);
+                                                 text && def.fields[i].isText())
+                                            appendCsvField(record, *text);
+                                        else
+                                            appendCsvField(record, fieldText(def.fields[i], value));
+                                    }
+                                    record += QLatin1String("\r\n");
+                                    out << record;
+                                    return true;
+                                }));
     return read && session.messages().count() == 0 ? ExitOk : ExitFailed;
 }
 
@@ -481,7 +482,7 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!session.open())
         return ExitFailed;
     Context& ctx = session.ctx;
-    store::Database& db = theRegister();
+    store::Database& db = ctx.reg().database();
     // Rows are committed a batch at a time, so that other stations get their turn between
     // batches and a long import never holds the register for long.
     if (Status began = beginWaiting(db, err); !began) {
@@ -628,7 +629,7 @@ int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             << fieldText(fieldDef, wanted.value) << '\n';
         return ExitFailed;
     }
-    store::Transaction transaction(theRegister());
+    store::Transaction transaction(ctx.reg().database());
     if (!transaction.ok()) {
         err << "orvalis-admin: the register could not be locked for writing: "
             << transaction.began().text() << '\n';
@@ -711,7 +712,7 @@ int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     int failed = 0;
     for (const QString& label : tableLabels()) {
         TableObject& table = tableObject(*tableByLabel(label));
-        if (Status rebuilt = table.storeTable().rebuildKeys(); !rebuilt) {
+        if (Status rebuilt = table.storeTable(session.ctx).rebuildKeys(); !rebuilt) {
             err << "orvalis-admin: the keys of " << label << " were not rebuilt: " << rebuilt.text()
                 << '\n';
             ++failed;

@@ -34,7 +34,7 @@ store::Result<std::vector<std::pair<QString, QStringList>>> repeated(Context& ct
                                                                      int key) {
     TableObject& t = tableObject(table);
     const store::TableDef& def = t.def();
-    const auto groups = t.storeTable().repeatedKeyValues(ctx.state(table), key);
+    const auto groups = t.storeTable(ctx).repeatedKeyValues(ctx.state(table), key);
     if (!groups)
         return reportedRead(table, groups.status()).error();
     std::vector<std::pair<QString, QStringList>> found;
@@ -85,7 +85,7 @@ store::Status reportDuplicates(Context& ctx, TableId table, const QString& what,
 store::Status checkRecords(Context& ctx, QStringList& problems) {
     for (const QString& label : tableLabels()) {
         const TableId table = *tableByLabel(label);
-        store::Table& t = tableObject(table).storeTable();
+        store::Table& t = tableObject(table).storeTable(ctx);
         const store::TableDef& def = t.def();
         const store::Status read = t.scanUnsound(ctx.state(table), [&](const store::Row& row) {
             const QString record =
@@ -203,10 +203,11 @@ store::Status checkReferences(Context& ctx, QStringList& problems) {
         std::vector<const Relation*> owners; // the relation of each link
         for (const Relation* r : guarded)
             for (const FieldLink& link : r->links) {
-                links.push_back({link.otherField, &tableObject(r->table).storeTable(), link.field});
+                links.push_back(
+                    {link.otherField, &tableObject(r->table).storeTable(ctx), link.field});
                 owners.push_back(r);
             }
-        const store::Status read = tableObject(table).storeTable().scanOrphans(
+        const store::Status read = tableObject(table).storeTable(ctx).scanOrphans(
             ctx.state(table), links, [&](const store::Row& row, quint32 missing) {
                 const Relation* said = nullptr;
                 for (std::size_t i = 0; i < owners.size(); ++i)
@@ -226,7 +227,7 @@ store::Status checkReferences(Context& ctx, QStringList& problems) {
 
 store::Result<QStringList> checkRegister(Context& ctx) {
     // Every question asked of one snapshot of the register.
-    const store::ReadRun snapshot(theRegister());
+    const store::ReadRun snapshot(ctx.reg().database());
     QStringList problems;
     if (store::Status s = checkRecords(ctx, problems); !s)
         return s.error();
@@ -243,7 +244,7 @@ store::Result<QStringList> checkRegister(Context& ctx) {
         return s.error();
 
     // Numbers reserved by copies of the program that ended without completing their record.
-    const auto abandoned = theRegister().backend().abandonedReservations();
+    const auto abandoned = ctx.reg().database().backend().abandonedReservations();
     if (!abandoned)
         return abandoned.error();
     for (const store::Reservation& r : abandoned.value())

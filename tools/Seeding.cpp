@@ -574,7 +574,7 @@ qint32 lastNumber(Context& ctx, Key key, qint32 const& field) {
 // The register's transaction for a run of writes; rolled back unless committed.
 class Batch {
 public:
-    Batch() : tx_(theRegister()) {}
+    explicit Batch(Context& ctx) : tx_(ctx.reg().database()) {}
     Status began() const { return tx_.began(); }
     Status commit() { return tx_.commit(); }
 
@@ -612,7 +612,7 @@ store::Result<bool> registerIsEmpty(Context& ctx) {
 }
 
 Status seedSample(Context& ctx) {
-    Batch batch;
+    Batch batch(ctx);
     if (Status s = batch.began(); !s)
         return s;
     if (Status s = insertStatuses(ctx, false); !s)
@@ -743,9 +743,9 @@ namespace {
 // is loaded and built once from the records at the end, whatever way the load ends.
 class DeferredKeys {
 public:
-    DeferredKeys() {
+    explicit DeferredKeys(Context& ctx) : ctx_(ctx) {
         for (TableId id : kTables)
-            if (Status s = tableObject(id).storeTable().deferKeys(); !s)
+            if (Status s = tableObject(id).storeTable(ctx_).deferKeys(); !s)
                 deferred_ = s;
     }
     ~DeferredKeys() {
@@ -759,7 +759,7 @@ public:
     Status restore() {
         Status restored;
         for (TableId id : kTables)
-            if (Status s = tableObject(id).storeTable().restoreKeys(); !s && restored.ok())
+            if (Status s = tableObject(id).storeTable(ctx_).restoreKeys(); !s && restored.ok())
                 restored = s;
         restored_ = true;
         return restored;
@@ -767,13 +767,14 @@ public:
 
 private:
     static constexpr TableId kTables[] = {TableId::Project, TableId::Tasks, TableId::Assigned};
+    Context& ctx_;
     Status deferred_;
     bool restored_ = false;
 };
 
 Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     {
-        Batch batch;
+        Batch batch(ctx);
         if (Status s = batch.began(); !s)
             return s;
         if (Status s = insertStatuses(ctx, true); !s)
@@ -789,7 +790,7 @@ Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     // page is rarely written by more than one.
     constexpr int kPerBatch = 200000;
     for (int done = 0; done < size.employees;) {
-        Batch batch;
+        Batch batch(ctx);
         if (Status s = batch.began(); !s)
             return s;
         qint32 next = lastNumber(ctx, EMP_EmployeeIdKey, ctx.EMP.EMPLOYEEID);
@@ -818,7 +819,7 @@ Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     const int projectsPerBatch = int(std::max<qint64>(1, kPerBatch / recordsPerProject));
     std::size_t assignee = 0;
     for (int done = 0; done < size.projects;) {
-        Batch batch;
+        Batch batch(ctx);
         if (Status s = batch.began(); !s)
             return s;
         qint32 project = lastNumber(ctx, PRO_ByProjectId, ctx.PRO.PROJECTID);
@@ -879,7 +880,7 @@ Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
 } // namespace
 
 Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
-    DeferredKeys keys;
+    DeferredKeys keys(ctx);
     if (Status s = keys.deferred(); !s)
         return s;
     if (Status s = loadSynthetic(ctx, size); !s)
