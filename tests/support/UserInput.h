@@ -94,7 +94,8 @@ inline void backtab(int times = 1) {
         press(Qt::Key_Backtab, Qt::ShiftModifier);
 }
 
-// One character typed to whatever has the focus: a '\t' is the Tab key, a '\n' the Enter key.
+// One character typed to whatever has the focus: a '\t' is the Tab key, a '\n' the Enter key, a
+// '\b' the Backspace key.
 inline void typeKey(QChar ch) {
     if (ch == QLatin1Char('\t')) {
         press(Qt::Key_Tab);
@@ -102,6 +103,10 @@ inline void typeKey(QChar ch) {
     }
     if (ch == QLatin1Char('\n')) {
         press(Qt::Key_Return);
+        return;
+    }
+    if (ch == QLatin1Char('\b')) {
+        press(Qt::Key_Backspace);
         return;
     }
     QWidget* target = focused();
