@@ -53,7 +53,9 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
             // A form that is closing takes nothing more as the focus leaves it.
             if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
                 return;
-            if (Binding* found = binding(control); found && takeValue(*found))
+            // Input the picture cannot read only beeps here: a box would take the keys the user
+            // goes on typing into the next field. It stays as typed, and OK says what is wrong.
+            if (Binding* found = binding(control); found && takeValue(*found, false))
                 acceptControl(control);
         });
     } else if (auto* spin = qobject_cast<PictureSpinBox*>(w)) {
@@ -481,7 +483,7 @@ void FormProcedure::markTouched(int control, bool on) {
         edit->setProperty(kTouched, on);
 }
 
-bool FormProcedure::takeValue(const Binding& b) {
+bool FormProcedure::takeValue(const Binding& b, bool tell) {
     QWidget* w = controls().widget(b.control);
     store::Record& buffer = *ctx().state(table_).buffer;
     const store::FieldDef& def = tableObject(table_).def().fields.at(std::size_t(b.field));
@@ -496,7 +498,11 @@ bool FormProcedure::takeValue(const Binding& b) {
         return true; // drop-down lists set the buffer when an entry is chosen
     }
     if (!in.ok()) {
-        showMessage(in.error, window()->windowTitle(), MessageIcon::Warning, ButtonOk, ButtonOk);
+        if (tell)
+            showMessage(in.error, window()->windowTitle(), MessageIcon::Warning, ButtonOk,
+                        ButtonOk);
+        else
+            QApplication::beep();
         return false;
     }
     const bool isText = def.type == store::FieldType::String || def.type == store::FieldType::Memo;
@@ -514,9 +520,15 @@ void FormProcedure::showValue(const Binding& b) {
     QWidget* w = controls().widget(b.control);
     const store::Value value = ctx().state(table_).buffer->value(b.field);
     taking_ = true;
-    if (auto* entry = qobject_cast<QLineEdit*>(w))
-        entry->setText(b.picture ? b.picture->format(store::toText(value)) : store::toText(value));
-    else if (auto* spin = qobject_cast<PictureSpinBox*>(w))
+    if (auto* entry = qobject_cast<QLineEdit*>(w)) {
+        // A pattern of zeros is no number anybody would type over: a field without a number
+        // (a new record's) is empty, so the digits typed into it fill the pattern from its start.
+        const bool noNumber =
+            b.picture && b.picture->kind() == Picture::Kind::Pattern && store::isEmptyValue(value);
+        entry->setText(noNumber    ? QString()
+                       : b.picture ? b.picture->format(store::toText(value))
+                                   : store::toText(value));
+    } else if (auto* spin = qobject_cast<PictureSpinBox*>(w))
         spin->setValue(store::toInteger(value));
     else if (auto* text = qobject_cast<QPlainTextEdit*>(w);
              text && text->toPlainText() != store::toText(value))

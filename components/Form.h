@@ -146,8 +146,9 @@ private:
 
     Binding* binding(int control);
     void markTouched(int control, bool on);
-    // Control to buffer; false (with a message) when the typed value cannot be read.
-    bool takeValue(const Binding& b);
+    // Control to buffer; false when the typed value cannot be read, with a message when `tell`
+    // (else a beep), the control left as typed and touched.
+    bool takeValue(const Binding& b, bool tell = true);
     void showValue(const Binding& b);
     bool acceptAll();
     // Accept-all and store; true when stored.

@@ -95,6 +95,22 @@ struct FieldCheck {
     const char* fileText;
 };
 
+// Fields a record cannot be stored without. Every list of the table reads it through a key that
+// leaves out the empty value, or only within its parent's number (and no parent has number 0),
+// so a record without one would be in the register and in no list, where nobody could see,
+// change or delete it.
+struct RequiredValue {
+    TableId table;
+    int field; // numbered from 1 within the record
+    const char* fieldText;
+};
+
+constexpr RequiredValue kRequiredValues[] = {
+    {TableId::State, f(StateField::STATECODE) + 1, "a state code"},
+    {TableId::State, f(StateField::STATENAME) + 1, "a state name"},
+    {TableId::Phone, f(PhoneField::EMPLOYEEID) + 1, "the employee it belongs to"},
+};
+
 constexpr FieldCheck kFieldChecks[] = {
     {TableId::Project, f(ProjectField::PROJECTLEADER) + 1, EMP_EmployeeIdKey,
      "Enter Project Leader", "Employee"},
@@ -595,7 +611,7 @@ Status RelationObject::insert(Context& ctx) const {
     if (refuseReadOnly(ctx, TableObject::Write::Insert))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     if (const int field = validateRecord(ctx, true))
-        return failed(QStringLiteral("%1 was not found").arg(table().def().fieldLabel(field - 1)));
+        return failed(QStringLiteral("%1 was refused").arg(table().def().fieldLabel(field - 1)));
     QString& reserved = ctx.reservedPosition(id());
     if (reserved.isEmpty()) {
         const Status stored = table().tryInsert(ctx);
@@ -627,6 +643,19 @@ Status RelationObject::insert(Context& ctx) const {
 }
 
 int RelationObject::validateField(Context& ctx, int field, bool showMessage) const {
+    for (const auto& required : kRequiredValues) {
+        if (required.table != id() || required.field != field)
+            continue;
+        const store::Value value = ctx.state(id()).buffer->value(field - 1);
+        const QString* text = std::get_if<QString>(&value);
+        if (text ? !text->trimmed().isEmpty() : store::toInteger(value) != 0)
+            break;
+        if (showMessage)
+            ErrorReporter::instance().report(
+                RecordMessage::RequiredValue,
+                {.file = table().messageName(), .field = QString::fromLatin1(required.fieldText)});
+        return field;
+    }
     for (const auto& check : kFieldChecks) {
         if (check.table != id() || check.field != field)
             continue;

@@ -5,9 +5,11 @@
 // the script. Windows are reached through the frame's menus with the mouse and the keyboard
 // (support/UserInput.h), and what a case has done is read back from the register.
 
+#include "app/InformationWindow.h"
 #include "app/Main.h"
 #include "app/Program.h"
 #include "data/ErrorReporter.h"
+#include "runtime/window/ScreenMessages.h"
 #include "support/PrivateHome.h"
 #include "support/RegisterRows.h"
 #include "support/ScriptedMessages.h"
@@ -31,10 +33,14 @@ public:
         if (!home_.isValid())
             qFatal("no temporary directory");
         ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
+        // As the program sets them up: the boxes a test puts on the screen (messages.onScreen).
+        useScreenMessages();
         program_ = std::make_unique<Program>();
         program_->startUp();
     }
     ~ProgramFixture() {
+        // Whatever asks on the way out is answered from the script, not left waiting on screen.
+        messages.onScreen = false;
         if (frame_)
             frame_->closeWindow();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -54,6 +60,11 @@ public:
         if (frame_ && frame_->window()) {
             QWidget* w = frame_->window();
             w->show();
+            // The splash comes up over the frame once the frame has opened, and takes the
+            // keyboard: a click puts it away, as it does for a person who does not wait.
+            if (QTest::qWaitFor([&] { return splashShown(); }, 1000))
+                user::click(frame_->splash()->window());
+            (void)QTest::qWaitFor([&] { return !frame_->splash(); }, 2000);
             w->activateWindow();
             (void)QTest::qWaitForWindowActive(w);
         }
@@ -81,11 +92,14 @@ public:
                     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
                                       popup->actionGeometry(a).center());
                     QCoreApplication::processEvents();
-                    // The window system gives the keyboard back to the frame when the menu
-                    // closes; the offscreen platform leaves it with the hidden menu.
-                    if (QApplication::activeWindow() == popup && !popup->isVisible())
-                        QApplication::setActiveWindow(main);
-                    QCoreApplication::processEvents();
+                    // The menu has closed: the keyboard goes back to the frame, as a window
+                    // manager gives it back (the offscreen platform leaves it with the menu).
+                    if (QApplication::activeWindow() != main &&
+                        !QApplication::activeModalWidget()) {
+                        main->activateWindow();
+                        if (!QTest::qWaitForWindowActive(main))
+                            QApplication::setActiveWindow(main);
+                    }
                     return true;
                 }
             popup->close();
@@ -99,6 +113,11 @@ public:
     QList<RecordMessage> fatal;
 
 private:
+    bool splashShown() const {
+        return frame_ && frame_->splash() && frame_->splash()->window() &&
+               frame_->splash()->window()->isVisible();
+    }
+
     PrivateHome home_;
     std::unique_ptr<Program> program_;
     QPointer<Main> frame_;

@@ -7,10 +7,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 namespace orvalis::test::user {
 
@@ -89,28 +94,97 @@ inline void backtab(int times = 1) {
         press(Qt::Key_Backtab, Qt::ShiftModifier);
 }
 
-// Types `text` character by character, each key to whatever has the focus when it is typed (a
-// '\t' is the Tab key, a '\n' the Enter key), as a person types without looking.
-inline void type(const QString& text) {
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('\t')) {
-            press(Qt::Key_Tab);
-            continue;
-        }
-        if (ch == QLatin1Char('\n')) {
-            press(Qt::Key_Return);
-            continue;
-        }
-        QWidget* target = focused();
-        QVERIFY2(target, "no control has the keyboard");
-        // The key code of a Latin letter or digit (as a keyboard sends it) with its text, which
-        // also carries letters beyond Latin-1.
-        const char16_t u = ch.toUpper().unicode();
-        const int key = (u >= 0x20 && u < 0x7f) ? int(u) : int(Qt::Key_unknown);
-        QTest::sendKeyEvent(QTest::Press, target, Qt::Key(key), QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, target, Qt::Key(key), QString(ch), Qt::NoModifier);
+// One character typed to whatever has the focus: a '\t' is the Tab key, a '\n' the Enter key, a
+// '\b' the Backspace key.
+inline void typeKey(QChar ch) {
+    if (ch == QLatin1Char('\t')) {
+        press(Qt::Key_Tab);
+        return;
     }
+    if (ch == QLatin1Char('\n')) {
+        press(Qt::Key_Return);
+        return;
+    }
+    if (ch == QLatin1Char('\b')) {
+        press(Qt::Key_Backspace);
+        return;
+    }
+    QWidget* target = focused();
+    QVERIFY2(target, "no control has the keyboard");
+    // The key code of a Latin letter or digit (as a keyboard sends it) with its text, which
+    // also carries letters beyond Latin-1.
+    const char16_t u = ch.toUpper().unicode();
+    const int key = (u >= 0x20 && u < 0x7f) ? int(u) : int(Qt::Key_unknown);
+    QTest::sendKeyEvent(QTest::Press, target, Qt::Key(key), QString(ch), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key(key), QString(ch), Qt::NoModifier);
+}
+
+// Types `text` character by character, each key to whatever has the focus when it is typed, as a
+// person types without looking.
+inline void type(const QString& text) {
+    for (const QChar ch : text)
+        typeKey(ch);
     QCoreApplication::processEvents();
+}
+
+// Types `text` as a person who keeps typing without looking up: each key goes, a moment after the
+// one before, to whatever has the focus then, also while a message box that came up meanwhile
+// waits for its answer (the keys then go to the box, as they do on a screen). Returns the titles
+// of the boxes still open when the typing is done, which are then closed unanswered; needs the
+// boxes on the screen (ScriptedMessages::onScreen).
+inline QStringList typeAhead(const QString& text) {
+    struct State {
+        QString text;
+        qsizetype next = 0;
+        bool done = false;
+        QStringList leftOpen;
+        std::function<void()> step, closer;
+    };
+    auto state = std::make_shared<State>();
+    state->text = text;
+    const std::weak_ptr<State> weak = state;
+    // A box still waiting when the keys are done holds up the call that brought it up, so it is
+    // closed from inside its own event loop, after its title is noted.
+    state->closer = [weak] {
+        auto s = weak.lock();
+        if (!s)
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            s->leftOpen << modal->windowTitle();
+            QTimer::singleShot(20, [weak] {
+                if (auto again = weak.lock())
+                    again->closer();
+            });
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            return;
+        }
+        s->done = true;
+    };
+    state->step = [weak] {
+        auto s = weak.lock();
+        if (!s || s->next >= s->text.size())
+            return;
+        const QChar ch = s->text.at(s->next++);
+        // What comes next is on its way before this key is typed: the key may bring up a box
+        // whose own event loop then takes the keys that follow.
+        const bool last = s->next >= s->text.size();
+        QTimer::singleShot(last ? 50 : 5, [weak, last] {
+            if (auto again = weak.lock())
+                last ? again->closer() : again->step();
+        });
+        typeKey(ch);
+    };
+    if (text.isEmpty())
+        return {};
+    QTimer::singleShot(0, [weak] {
+        if (auto s = weak.lock())
+            s->step();
+    });
+    (void)QTest::qWaitFor([&] { return state->done; }, 3000 + 50 * int(text.size()));
+    return state->leftOpen;
 }
 
 // Selects what the focused control holds and types over it.
