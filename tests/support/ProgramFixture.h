@@ -35,6 +35,8 @@ public:
         program_->startUp();
     }
     ~ProgramFixture() {
+        // A window left with unsaved typing asks "Save changes?" as it closes: not kept.
+        messages.answers = QList<MessageButton>(8, ButtonNo);
         if (frame_)
             frame_->closeWindow();
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -81,6 +83,12 @@ public:
                     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
                                       popup->actionGeometry(a).center());
                     QCoreApplication::processEvents();
+                    // A window manager gives the keyboard back to the frame as its menu closes;
+                    // without one (offscreen, bare Xvfb) the menu stays the active window.
+                    if (QApplication::activeWindow() != main) {
+                        main->activateWindow();
+                        (void)QTest::qWaitForWindowActive(main);
+                    }
                     return true;
                 }
             popup->close();
