@@ -49,9 +49,11 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
             entry->setMaxLength(b.picture->width());
         connect(entry, &QLineEdit::textEdited, this,
                 [this, control] { markTouched(control, true); });
-        connect(entry, &QLineEdit::editingFinished, this, [this, control] {
-            // A form that is closing takes nothing more as the focus leaves it.
-            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
+        connect(entry, &QLineEdit::editingFinished, this, [this, control, entry] {
+            // A form that is closing takes nothing more as the focus leaves it. Enter finishes
+            // the editing with the focus kept: the OK it presses takes the value, and a value
+            // that cannot be read is refused once, not once for the key and again for OK.
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen() || entry->hasFocus())
                 return;
             // Input the picture cannot read only beeps here: a box would take the keys the user
             // goes on typing into the next field. It stays as typed, and OK says what is wrong.
@@ -61,8 +63,8 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
     } else if (auto* spin = qobject_cast<PictureSpinBox*>(w)) {
         connect(spin, &PictureSpinBox::edited, this,
                 [this, control] { markTouched(control, true); });
-        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control] {
-            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control, spin] {
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen() || spin->hasFocus())
                 return;
             if (Binding* found = binding(control); found && takeValue(*found))
                 acceptControl(control);
@@ -433,6 +435,11 @@ bool FormProcedure::acceptAll() {
                 return false;
             }
             if (c.required(number) && store::isEmptyValue(buffer.value(b->field))) {
+                // Said, not only shown by the focus: the field is named by its prompt.
+                const QString name = c.widget(number)->accessibleName();
+                showMessage(name.isEmpty() ? QStringLiteral("This field must be filled in.")
+                                           : QStringLiteral("Enter the %1.").arg(name),
+                            window()->windowTitle(), MessageIcon::Warning, ButtonOk, ButtonOk);
                 focusControl(number);
                 return false;
             }
@@ -537,8 +544,11 @@ void FormProcedure::showValue(const Binding& b) {
 }
 
 void FormProcedure::display() {
+    // A field the user has typed in and that was not taken (it could not be read, or it has not
+    // been left yet) keeps the typing: shown over, it would be lost, or saved as the old value.
     for (const Binding& b : bindings_)
-        showValue(b);
+        if (!touched(b.control))
+            showValue(b);
     for (DropList* list : dropLists_)
         list->display();
 }
@@ -557,6 +567,12 @@ void FormProcedure::focusControl(int control) {
             sheet->setCurrentWidget(child);
     }
     w->setFocus(Qt::OtherFocusReason);
+    // What the field holds is there to be typed over (a primed value, a value refused), as when
+    // the field is reached with Tab.
+    if (auto* entry = qobject_cast<QLineEdit*>(w))
+        entry->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        spin->selectAll();
 }
 
 bool FormProcedure::eventFilter(QObject* watched, QEvent* event) {
@@ -606,7 +622,7 @@ void FormProcedure::openPicker(const DatePicker& picker) {
     if (auto* datePicker = qobject_cast<orvalis::DatePicker*>(calendar.get()))
         datePicker->setField(controls().widget(picker.control));
     QPointer<FormProcedure> self(this);
-    call(std::move(calendar), NoRequest, [self, field, before](int) {
+    call(std::move(calendar), NoRequest, [self, field, before, control = picker.control](int) {
         if (!self)
             return;
         if (field >= 0 && self->pickedDate_ != before) {
@@ -614,6 +630,10 @@ void FormProcedure::openPicker(const DatePicker& picker) {
             buffer.setValue(field, store::Value(qint64(self->pickedDate_)));
         }
         self->display();
+        // The field counts as edited, picked or not, so that the date is accepted (and what
+        // follows from it worked out) when the field is left or OK is pressed. Marked now: the
+        // focus leaving it for the picker has taken what the field held before.
+        self->markTouched(control, true);
     });
 }
 

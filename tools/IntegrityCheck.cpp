@@ -2,6 +2,7 @@
 
 #include "data/RelationObject.h"
 #include "data/TableObject.h"
+#include "runtime/Picture.h"
 #include "tools/RegisterTables.h"
 
 #include <algorithm>
@@ -223,6 +224,34 @@ store::Status checkReferences(Context& ctx, QStringList& problems) {
     return {};
 }
 
+// Tasks that complete before they start: the task form refuses them and the level pass never
+// makes them, so one found here was written around the program.
+store::Status checkTaskDates(Context& ctx, QStringList& problems) {
+    const int id = field(TableId::Tasks, "TASKID");
+    const int title = field(TableId::Tasks, "TITLE");
+    const int start = field(TableId::Tasks, "STARTDATE");
+    const int completion = field(TableId::Tasks, "COMPLETIONDATE");
+    const Picture shown = *Picture::fromText(QStringLiteral("d2"));
+    const auto dateText = [&shown](qint64 day) {
+        const QString date = shown.format(day);
+        return date.isEmpty() ? QString::number(day) : date;
+    };
+    return reportedRead(
+        TableId::Tasks,
+        tableObject(TableId::Tasks)
+            .storeTable(ctx)
+            .scan(ctx.state(TableId::Tasks), [&](const store::Row& row) {
+                const qint64 from = number(row, start);
+                const qint64 to = number(row, completion);
+                if (from > 0 && to > 0 && to < from)
+                    problems << QStringLiteral("Task %1 (\"%2\") completes on %3, before it "
+                                               "starts on %4")
+                                    .arg(number(row, id))
+                                    .arg(text(row, title), dateText(to), dateText(from));
+                return true;
+            }));
+}
+
 } // namespace
 
 store::Result<QStringList> checkRegister(Context& ctx) {
@@ -257,6 +286,8 @@ store::Result<QStringList> checkRegister(Context& ctx) {
                         .arg(r.host);
 
     if (store::Status s = checkReferences(ctx, problems); !s)
+        return s.error();
+    if (store::Status s = checkTaskDates(ctx, problems); !s)
         return s.error();
     return problems;
 }

@@ -41,6 +41,8 @@ public:
     ~ProgramFixture() {
         // Whatever asks on the way out is answered from the script, not left waiting on screen.
         messages.onScreen = false;
+        // A window left with unsaved typing asks "Save changes?" as it closes: not kept.
+        messages.answers = QList<MessageButton>(8, ButtonNo);
         if (frame_)
             frame_->closeWindow();
         for (QWidget* w : QApplication::topLevelWidgets())

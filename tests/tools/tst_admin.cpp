@@ -530,6 +530,19 @@ private slots:
         QCOMPARE(got.last(), want.last());
     }
 
+    // A task that completes before it starts (written around the task form, which refuses it)
+    // is named with both its dates.
+    void checkFindsTaskEndingBeforeItStarts() {
+        Fixture f;
+        f.seedSample();
+        f.sql("UPDATE tasks SET TITLE = 'Survey', STARTDATE = 73851, COMPLETIONDATE = 73844 "
+              "WHERE TASKID = 1;");
+        const Outcome o = f.run(QStringLiteral("check"));
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("Task 1 (\"Survey\") completes on 3/03/2003, before it "
+                                       "starts on 3/10/2003\n1 problem found\n"));
+    }
+
     // A value written around the program that its field cannot hold is read as empty, never
     // taken for something else (a text date is no day number), and check names the table,
     // the record and the field. Export and check read past it.
