@@ -65,7 +65,7 @@ void addManyProjects(int count) {
     Context c;
     QVERIFY(table::Project.open(c));
     {
-        RegisterTransaction group(table::Project);
+        RegisterTransaction group(c, table::Project);
         QVERIFY(group.ok());
         for (int i = 1; i <= count; ++i) {
             table::Project.clear(c);
