@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "app/Program.h"
 #include "data/ErrorReporter.h"
+#include "data/TableObject.h"
 #include "support/PrivateHome.h"
 #include "support/RegisterRows.h"
 #include "support/ScriptedMessages.h"
@@ -27,9 +28,19 @@ namespace orvalis::test {
 
 class ProgramFixture {
 public:
-    ProgramFixture() {
+    // How the program finds the user's register: there and empty (the test puts in what it
+    // needs), or not there at all, as on the very first start.
+    enum class Start { EmptyRegister, FirstStart };
+
+    explicit ProgramFixture(Start start = Start::EmptyRegister) {
         if (!home_.isValid())
             qFatal("no temporary directory");
+        if (start == Start::EmptyRegister) {
+            setRegisterLocation(defaultRegisterLocation());
+            if (!theRegister().ensureOpen())
+                qFatal("cannot make the test's register");
+            setRegisterLocation(QString());
+        }
         ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
         program_ = std::make_unique<Program>();
         program_->startUp();
