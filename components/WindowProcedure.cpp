@@ -283,7 +283,7 @@ void WindowProcedure::comeForward(bool withKeyboard) {
         if (subWindow_->isMinimized())
             subWindow_->showNormal();
         subWindow_->raise();
-        if (area && area->activeSubWindow() != subWindow_)
+        if (area)
             area->setActiveSubWindow(subWindow_);
     } else {
         window_->raise();

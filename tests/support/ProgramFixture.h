@@ -5,6 +5,7 @@
 // the script. Windows are reached through the frame's menus with the mouse and the keyboard
 // (support/UserInput.h), and what a case has done is read back from the register.
 
+#include "app/InformationWindow.h"
 #include "app/Main.h"
 #include "app/Program.h"
 #include "data/ErrorReporter.h"
@@ -63,6 +64,11 @@ public:
     Main* openFrame() {
         frame_ = program_->openFrame();
         if (frame_ && frame_->window()) {
+            // The splash comes up over the frame once the frame is open and takes the
+            // activation; a case starts once it has gone, with the frame active.
+            if (QTest::qWaitFor([this] { return frame_->splash() != nullptr; }, 1000))
+                frame_->splash()->closeWindow();
+            (void)QTest::qWaitFor([this] { return frame_->splash() == nullptr; }, 1000);
             QWidget* w = frame_->window();
             w->show();
             w->activateWindow();
@@ -92,6 +98,13 @@ public:
                     QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
                                       popup->actionGeometry(a).center());
                     QCoreApplication::processEvents();
+                    // A closed menu gives the activation back to the frame, as a window
+                    // manager does; without one (offscreen) it stays with the closed menu and
+                    // the window the item opened would never get the keyboard.
+                    if (QApplication::activeWindow() != main) {
+                        main->activateWindow();
+                        (void)QTest::qWaitForWindowActive(main);
+                    }
                     return true;
                 }
             popup->close();

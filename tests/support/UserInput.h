@@ -47,7 +47,7 @@ inline QWidget* windowTitled(const QString& title) {
 // control of it focused); null when it does not come within `ms`.
 inline QWidget* waitForWindow(const QString& title, int ms = 3000) {
     QWidget* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             found = windowTitled(title);
             if (!found)

@@ -84,6 +84,11 @@ private slots:
         }
         QVERIFY2(user::waitForWindow("Select state..."), "the state list was not offered");
         QVERIFY2(!storedStates().contains("QZ"), qPrintable(storedStates().join(',')));
+        // Esc leaves the list, then the form, without saving.
+        user::press(Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([] { return !user::windowTitled("Select state..."); }));
+        user::press(Qt::Key_Escape);
+        QVERIFY(!storedStates().contains("QZ"));
     }
 };
 
