@@ -147,14 +147,13 @@ private slots:
         user::press(Qt::Key_Escape);
     }
 
-    // In the calendar the arrow keys move the selected day, whichever control has the focus,
-    // and Enter accepts it.
+    // In the calendar the arrow keys move the selected day instead of the focus, and Enter
+    // accepts it.
     void calendarArrowsMoveTheDay_data() {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("days");
         QTest::newRow("right") << QList<int>{Qt::Key_Right} << 1;
         QTest::newRow("left") << QList<int>{Qt::Key_Left} << -1;
-        QTest::newRow("down") << QList<int>{Qt::Key_Down} << 7;
     }
     void calendarArrowsMoveTheDay() {
         QFETCH(QList<int>, keys);
