@@ -383,7 +383,28 @@ void FormProcedure::pressCancel() {
     leaving_ = false; // a window that stayed open (waiting for a callee) asks again later
 }
 
+bool FormProcedure::acceptFocused() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !window()->isAncestorOf(focus))
+        return true;
+    for (const Binding& b : bindings_) {
+        QWidget* w = controls().widget(b.control);
+        if (b.field < 0 || !w || (w != focus && !w->isAncestorOf(focus)) || !touched(b.control))
+            continue;
+        return takeValue(b) && acceptControl(b.control);
+    }
+    return true;
+}
+
 bool FormProcedure::store() {
+    // A save waits while a window this form called (a lookup) is open: what it chooses is part
+    // of the record.
+    if (innermost() != this)
+        return false;
+    // A toolbar button takes no focus, and Enter leaves it where it is: the control the user is
+    // in is accepted as leaving it would accept it, its lookups included, before the rest.
+    if (!acceptFocused() || innermost() != this)
+        return false;
     if (!readyToSave() || !acceptAll())
         return false;
     // The dictionary's checks apply to a change as they do to an insert.

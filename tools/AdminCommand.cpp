@@ -3,6 +3,7 @@
 #include "data/ErrorReporter.h"
 #include "data/RegisterTransaction.h"
 #include "data/RelationObject.h"
+#include "seeding/Seeding.h"
 #include "store/PostgresBackend.h"
 #include "store/Table.h"
 #include "tasks/ProcessLevels.h"
@@ -11,7 +12,6 @@
 #include "tools/IntegrityCheck.h"
 #include "tools/RegisterTables.h"
 #include "tools/ReportCommand.h"
-#include "tools/Seeding.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -268,14 +268,15 @@ int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
                 << " is not empty; seed --sample writes only into an empty register\n";
             return ExitFailed;
         }
-        if (!seedSample(session.ctx) || session.messages().count() > 0) {
+        // A notice met on the way (a table made anew) has been printed; it fails nothing.
+        if (!seedSample(session.ctx) || session.fatal()) {
             err << "orvalis-admin: the sample register was not written\n";
             return ExitFailed;
         }
         out << "Sample register written to " << theRegister().location() << '\n';
         return ExitOk;
     }
-    if (!seedSynthetic(session.ctx, size) || session.messages().count() > 0) {
+    if (!seedSynthetic(session.ctx, size) || session.fatal()) {
         err << "orvalis-admin: the synthetic register was not completed\n";
         return ExitFailed;
     }

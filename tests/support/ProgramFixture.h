@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "app/Program.h"
 #include "data/ErrorReporter.h"
+#include "data/TableObject.h"
 #include "runtime/window/ScreenMessages.h"
 #include "support/PrivateHome.h"
 #include "support/RegisterRows.h"
@@ -29,9 +30,19 @@ namespace orvalis::test {
 
 class ProgramFixture {
 public:
-    ProgramFixture() {
+    // How the program finds the user's register: there and empty (the test puts in what it
+    // needs), or not there at all, as on the very first start.
+    enum class Start { EmptyRegister, FirstStart };
+
+    explicit ProgramFixture(Start start = Start::EmptyRegister) {
         if (!home_.isValid())
             qFatal("no temporary directory");
+        if (start == Start::EmptyRegister) {
+            setRegisterLocation(defaultRegisterLocation());
+            if (!theRegister().ensureOpen())
+                qFatal("cannot make the test's register");
+            setRegisterLocation(QString());
+        }
         ErrorReporter::instance().setFatalHandler([this](RecordMessage m) { fatal << m; });
         // As the program sets them up: the boxes a test puts on the screen (messages.onScreen).
         useScreenMessages();
@@ -60,6 +71,11 @@ public:
     Main* openFrame() {
         frame_ = program_->openFrame();
         if (frame_ && frame_->window()) {
+            // The splash comes up over the frame once the frame is open and takes the
+            // activation; a case starts once it has gone, with the frame active.
+            if (QTest::qWaitFor([this] { return frame_->splash() != nullptr; }, 1000))
+                frame_->splash()->closeWindow();
+            (void)QTest::qWaitFor([this] { return frame_->splash() == nullptr; }, 1000);
             QWidget* w = frame_->window();
             w->show();
             // The splash comes up over the frame once the frame has opened, and takes the

@@ -802,6 +802,25 @@ private slots:
         QCOMPARE(f.everything(), before);
     }
 
+    // An empty register that lacks tables (a first start that opened one table and no more)
+    // takes the sample: the tables made anew are told about, and the seed still succeeds.
+    void sampleFillsARegisterThatLacksTables() {
+        Fixture f;
+        {
+            orvalis::setRegisterLocation(f.path());
+            orvalis::Context c;
+            QVERIFY(orvalis::tableObject(orvalis::TableId::Status).open(c));
+            orvalis::tableObject(orvalis::TableId::Status).close(c);
+            orvalis::setRegisterLocation(QString());
+        }
+        const Outcome o = f.run(QStringLiteral("seed --sample"));
+        QVERIFY2(o.err.contains(QStringLiteral("Table Created")), qPrintable(o.err));
+        QVERIFY2(o.code == 0, qPrintable(o.err));
+        QVERIFY(o.out.startsWith(QStringLiteral("Sample register written")));
+        QCOMPARE(f.rows(QStringLiteral("State")).size(), 51);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
+    }
+
     // The synthetic register is dated as the level pass dates it and holds what was asked for,
     // with every key (which the load builds at its end) as a register written record by record
     // has it.

@@ -1,14 +1,13 @@
-#include "tools/Seeding.h"
+#include "seeding/Seeding.h"
 
 #include "data/RelationObject.h"
 #include "runtime/DayNumber.h"
 #include "tasks/ProcessLevels.h"
 #include "tasks/WorkDays.h"
-#include "tools/RegisterTables.h"
 
 #include <algorithm>
 
-namespace orvalis::tools {
+namespace orvalis {
 
 using store::Status;
 
@@ -597,16 +596,13 @@ Status insertRecord(Context& ctx, TableId table, const std::function<void()>& fi
 
 store::Result<bool> registerIsEmpty(Context& ctx) {
     for (TableId id : kFileTables) {
-        bool any = false;
-        if (Status s = forEachRecord(ctx, id,
-                                     [&] {
-                                         any = true;
-                                         return false;
-                                     });
-            !s)
-            return s.error();
-        if (any)
+        TableObject& t = tableObject(id);
+        t.setStoredOrder(ctx);
+        const Status read = t.next(ctx);
+        if (read)
             return false;
+        if (!read.is(store::ErrorKind::EndOfFile))
+            return read.error();
     }
     return true;
 }
@@ -717,7 +713,8 @@ Status seedSample(Context& ctx) {
             }
         }
         // The pass dates the chain of levels; the project then ends with its latest task.
-        ProcessLevels(ctx, ctx.PRO.STARTDATE);
+        if (s = ProcessLevels(ctx, ctx.PRO.STARTDATE).stopped; !s)
+            return s;
         qint32 latest = ctx.PRO.STARTDATE;
         TableObject& alt = tableObject(TableId::ALT);
         static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID));
@@ -888,4 +885,4 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
     return keys.restore();
 }
 
-} // namespace orvalis::tools
+} // namespace orvalis
