@@ -20,7 +20,6 @@
 #include <QMdiSubWindow>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -250,60 +249,12 @@ void WindowProcedure::start(QMdiArea* area) {
         placeBesideCaller();
     // Installed after our own filter, so the styling sees every event first.
     styler_ = new WindowStyler(window_, category_);
-    if (subWindow_) {
-        // A caller that the user brings forward while it waits hands the front to its callee.
-        connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* now) {
-            if (now && now == subWindow_ && callee_ && !finishing_)
-                QTimer::singleShot(0, this, [this] { innermost()->comeForward(true); });
-        });
-    } else if (caller_ && caller_->window_) {
-        // A window of its own stays above the window that called it.
-        (void)placed->winId();
-        if (QWindow* handle = placed->windowHandle())
-            handle->setTransientParent(caller_->window_->window()->windowHandle());
-    }
     placed->show();
-    comeForward(false);
-    opened();
-    // The event that made the call may still be on its way to the caller (the mouse press whose
-    // focus change ran a lookup) and bring the caller forward once it arrives: once it has, the
-    // called window comes forward again.
-    if (caller_)
-        QTimer::singleShot(0, this, [this] {
-            if (isOpen() && !callee_)
-                comeForward(true);
-        });
-}
-
-void WindowProcedure::comeForward(bool withKeyboard) {
-    if (!window_ || finishing_)
-        return;
-    if (subWindow_) {
-        QMdiArea* area = subWindow_->mdiArea();
-        if (subWindow_->isMinimized())
-            subWindow_->showNormal();
-        subWindow_->raise();
-        if (area)
-            area->setActiveSubWindow(subWindow_);
-    } else {
-        window_->raise();
+    if (subWindow_)
+        area->setActiveSubWindow(subWindow_);
+    else
         window_->activateWindow();
-    }
-    // The keyboard goes with it, unless it is in the window already: to the control that had
-    // it last, else to the first that takes it.
-    const QWidget* focus = QApplication::focusWidget();
-    if (!withKeyboard || (focus && window_->isAncestorOf(focus)))
-        return;
-    const auto takes = [this](const QWidget* w) {
-        return w && w != window_ && window_->isAncestorOf(w) && w->isVisibleTo(window_) &&
-               w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
-    };
-    QWidget* into = window_->focusWidget();
-    for (QWidget* w = window_->nextInFocusChain(); !takes(into) && w && w != window_;
-         w = w->nextInFocusChain())
-        into = w;
-    if (takes(into))
-        into->setFocus(Qt::ActiveWindowFocusReason);
+    opened();
 }
 
 void WindowProcedure::placeBesideCaller() {
@@ -326,11 +277,6 @@ void WindowProcedure::placeBesideCaller() {
 bool WindowProcedure::eventFilter(QObject* watched, QEvent* event) {
     if (watched != window_)
         return QObject::eventFilter(watched, event);
-    if (event->type() == QEvent::WindowActivate && callee_ && !innermost()->subWindow_) {
-        // A window of its own brought forward while it waits for another of its own.
-        QTimer::singleShot(0, this, [this] { innermost()->comeForward(true); });
-        return false;
-    }
     if (event->type() == AcceptedEvent::eventType()) {
         takeAccepted(static_cast<AcceptedEvent*>(event)->control());
         return true;

@@ -145,9 +145,6 @@ private:
     void start(QMdiArea* area);
     void finish();
     void placeBesideCaller();
-    // Raises the window above the others of its area (or the screen) and makes it the active one,
-    // with the keyboard in it when `withKeyboard` (else the window's own opening places it).
-    void comeForward(bool withKeyboard);
     // The keyboard comes back to this window when a procedure it called has closed: onto the
     // control that had the focus when it called, else its first control that takes the focus.
     void takeFocusBack();

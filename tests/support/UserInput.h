@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QList>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QTest>
@@ -33,23 +34,35 @@ inline QString focusedLabel() {
     return w ? w->objectName() : QString();
 }
 
-// The visible top-level window or MDI child whose title is `title` (a trailing "[*]" and the
-// modified mark ignored), or null.
-inline QWidget* windowTitled(const QString& title) {
+// The visible top-level windows and MDI children whose title is `title` (a trailing "[*]" and
+// the modified mark ignored), the frontmost first.
+inline QList<QWidget*> windowsTitled(const QString& title) {
+    QList<QWidget*> found;
     for (QWidget* top : QApplication::topLevelWidgets()) {
         if (!top->isVisible())
             continue;
         if (top->windowTitle().remove(QStringLiteral("[*]")) == title)
-            return top;
+            found << top;
         for (QMdiSubWindow* sub : top->findChildren<QMdiSubWindow*>())
             if (sub->isVisible() && sub->windowTitle().remove(QStringLiteral("[*]")) == title)
-                return sub->widget() ? sub->widget() : sub;
+                found << (sub->widget() ? sub->widget() : sub);
     }
-    return nullptr;
+    return found;
+}
+
+// The window titled `title` that has the keyboard, else the first such window, or null.
+inline QWidget* windowTitled(const QString& title) {
+    const QList<QWidget*> found = windowsTitled(title);
+    QWidget* f = QApplication::focusWidget();
+    for (QWidget* w : found)
+        if (f && (f == w || w->isAncestorOf(f)))
+            return w;
+    return found.value(0);
 }
 
 // Waits until a window with this title is shown and has the keyboard (its own focus or a
-// control of it focused); null when it does not come within `ms`.
+// control of it focused); null when it does not come within `ms`. A window of the same title
+// left over elsewhere (one that refused to close) does not count.
 inline QWidget* waitForWindow(const QString& title, int ms = 3000) {
     QWidget* found = nullptr;
     const bool came = QTest::qWaitFor(

@@ -535,8 +535,9 @@ private slots:
     void checkFindsTaskEndingBeforeItStarts() {
         Fixture f;
         f.seedSample();
-        f.sql("UPDATE tasks SET TITLE = 'Survey', STARTDATE = 73851, COMPLETIONDATE = 73844 "
-              "WHERE TASKID = 1;");
+        // Quoted names: both engines' schemas spell the columns in capitals.
+        f.sql("UPDATE tasks SET \"TITLE\" = 'Survey', \"STARTDATE\" = 73851, "
+              "\"COMPLETIONDATE\" = 73844 WHERE \"TASKID\" = 1;");
         const Outcome o = f.run(QStringLiteral("check"));
         QCOMPARE(o.code, 1);
         QCOMPARE(o.out, QStringLiteral("Task 1 (\"Survey\") completes on 3/03/2003, before it "
