@@ -316,7 +316,7 @@ void Main::opened() {
     QTimer::singleShot(0, this, [this] {
         if (!isOpen())
             return;
-        auto ctx = std::make_unique<Context>();
+        auto ctx = std::make_unique<Context>(this->ctx().reg());
         Context& c = *ctx;
         splash_ = static_cast<SplashWindow*>(WindowProcedure::startOnNewContext(
             std::move(ctx), std::make_unique<SplashWindow>(c, frame()), nullptr));
@@ -324,7 +324,7 @@ void Main::opened() {
 }
 
 WindowProcedure* Main::startProcedure(const QString& name) {
-    return ProcedureCatalog::instance().startOnNewContext(name, area_);
+    return ProcedureCatalog::instance().startOnNewContext(name, area_, ctx().reg());
 }
 
 void Main::takeAccepted(int control) {

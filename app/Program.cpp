@@ -9,14 +9,19 @@
 #include "data/RelationObject.h"
 #include "data/TableObject.h"
 #include "runtime/IniFile.h"
+#include "runtime/MessageService.h"
 #include "runtime/Paths.h"
 #include "runtime/UserProfile.h"
 #include "runtime/window/ScreenMessages.h"
+#include "seeding/Seeding.h"
 #include "styling/StyleFile.h"
 #include "styling/StyleSettings.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace orvalis {
 
@@ -42,17 +47,19 @@ void Program::startUp() {
     ErrorReporter::instance().setProcedureName(QString());
     step(QStringLiteral("error reporter"));
 
-    setRegisterLocation(defaultRegisterLocation());
-    for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
-                       TableId::State, TableId::Employee, TableId::Phone, TableId::ALT})
+    Register& reg = Register::program();
+    reg.setLocation(defaultRegisterLocation());
+    for (TableId id : kTables)
         (void)tableObject(id);
     step(QStringLiteral("table objects"));
 
+    if (writeSampleOnFirstStart())
+        step(QStringLiteral("sample register"));
+
     // A copy of the program killed with a new record's form open left its reserved record. A
     // register on a server is always looked at; a file only when there is one.
-    if (theRegister().location().contains(QLatin1String("://")) ||
-        QFileInfo::exists(theRegister().location())) {
-        Context ctx;
+    if (reg.location().contains(QLatin1String("://")) || QFileInfo::exists(reg.location())) {
+        Context ctx(reg);
         removeAbandonedReservations(ctx);
     }
 
@@ -79,6 +86,42 @@ void Program::startUp() {
     step(QStringLiteral("drag setting"));
 
     registerProcedures();
+}
+
+bool Program::writeSampleOnFirstStart() {
+    // The very first start, with no register yet, gets the sample register, so that there is
+    // something to look at; an existing register (and one on a server) is never touched.
+    const QString location = theRegister().location();
+    if (location.isEmpty() || location.contains(QLatin1String("://")) ||
+        QFileInfo::exists(location))
+        return false;
+    constexpr TableId kTables[] = {TableId::Project, TableId::Tasks, TableId::Assigned,
+                                   TableId::Status,  TableId::State, TableId::Employee,
+                                   TableId::Phone,   TableId::ALT};
+    Context ctx;
+    std::vector<TableId> opened;
+    bool written = true;
+    for (TableId id : kTables) {
+        if (!relationObject(id).open(ctx)) {
+            written = false;
+            break;
+        }
+        opened.push_back(id);
+    }
+    // A record the sample could not write has been told about as it was refused.
+    written = written && seedSample(ctx).ok();
+    for (auto it = opened.rbegin(); it != opened.rend(); ++it)
+        relationObject(*it).close(ctx);
+    if (written)
+        return true;
+    // Half a sample is no sample: the program starts on an empty register instead.
+    setRegisterLocation(location);
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(location + QLatin1String(suffix));
+    showMessage(QStringLiteral("The sample register could not be written; Orvalis starts with "
+                               "an empty one."),
+                QStringLiteral("First start"), MessageIcon::Warning);
+    return false;
 }
 
 Main* Program::openFrame() {
@@ -112,7 +155,7 @@ void Program::shutDown() {
     settings_.reset();
     step(QStringLiteral("settings and text matching released"));
 
-    theRegister().close();
+    Register::program().close();
     step(QStringLiteral("table objects"));
 
     ErrorReporter::instance().setProcedureName(QString());

@@ -17,7 +17,8 @@ class Main;
 // until the user closes it, and shutdown undoes the preparation.
 //
 // Start-up: the help file; the error reporter; the table objects in the order Project, Tasks,
-// Assigned, Status, State, Employee, Phone, ALT on the user's register; the text-matching
+// Assigned, Status, State, Employee, Phone, ALT on the user's register (on the very first start,
+// with no register file yet, a new one with the sample register in it); the text-matching
 // options; the settings file project.INI; the styling (graphics path and Style.Ini beside the
 // program, the colour depth, "Enabled" of section "project" of the user profile, the style set,
 // the manifest); then full-window dragging is remembered and switched off.
@@ -50,6 +51,9 @@ public:
 
 private:
     void step(const QString& what) { steps_ << what; }
+    // On the very first start, with no register file yet, writes the sample into a new one;
+    // true when it did. A sample that cannot be written leaves no register behind.
+    bool writeSampleOnFirstStart();
 
     QStringList steps_;
     std::unique_ptr<IniFile> settings_;

@@ -28,10 +28,10 @@ int projectCount() {
     return ok && n > 0 ? n : 10000;
 }
 
-struct Register {
+struct BenchRegister {
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral("bench.db")); }
-    Register() {
+    BenchRegister() {
         qputenv("ORVALIS_DATA", path().toUtf8());
         QString out, err;
         QTextStream o(&out), e(&err);
@@ -46,7 +46,7 @@ struct Register {
     }
 };
 
-Register* benchRegister = nullptr;
+BenchRegister* benchRegister = nullptr;
 qint64 rowsRead = 0;
 qint64 rowsBare = 0;
 int pagesPrinted = 0;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    Register reg;
+    BenchRegister reg;
     benchRegister = &reg;
     benchmark::RegisterBenchmark("Summary/reading", reading)
         ->Iterations(3)

@@ -119,10 +119,10 @@ void BrowseEditor::focusNext(int step) {
         return;
     int from = currentColumn();
     if (from < 0) {
-        from = step > 0 ? -1 : 0;
+        // No editor has the focus yet: forwards (and at the start) from the first column,
+        // backwards from the last.
+        from = step < 0 ? n : -1;
         step = step == 0 ? 1 : step;
-        if (step < 0)
-            from = n;
     }
     for (int i = 1; i <= n; ++i) {
         const int c = ((from + step * i) % n + n) % n;

@@ -113,6 +113,9 @@ protected:
         if (list_.editing())
             return;
         const bool ctrl = event->modifiers() & Qt::ControlModifier;
+        if (event->key() != Qt::Key_Backspace &&
+            (event->text().isEmpty() || !event->text().at(0).isPrint()))
+            list_.forgetTyped(); // a move or a command, not typing
         switch (event->key()) {
         case Qt::Key_Insert:
             list_.ask(BrowseList::Action::Insert);
@@ -149,10 +152,15 @@ protected:
         default:
             break;
         }
+        const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (event->key() == Qt::Key_Backspace && plain) {
+            list_.eraseTyped();
+            return;
+        }
         const QString typed = event->text();
-        if (!typed.isEmpty() && typed.at(0).isPrint() &&
-            !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            list_.locate(typed.left(1));
+        if (!typed.isEmpty() && typed.at(0).isPrint() && plain) {
+            for (const QChar ch : typed)
+                list_.typeToLocate(ch);
             return;
         }
         QTableView::keyPressEvent(event);
@@ -160,6 +168,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (list_.editing())
             return;
+        list_.forgetTyped();
         const QModelIndex at = indexAt(event->position().toPoint());
         if (at.isValid())
             list_.highlight(at.row());
@@ -563,6 +572,7 @@ void BrowseList::setOrder(int index) {
     const QString at = positionOf(highlighted_);
     const int row = highlighted_;
     order_ = index;
+    typed_.clear();
     if (!opened_)
         return;
     takeRange();
@@ -674,6 +684,44 @@ void BrowseList::locate(const QString& text) {
         fillFromEnd();
     else
         fillAround(found->position, 0);
+}
+
+namespace {
+
+// A pause in typing longer than this starts the locator's text afresh, as in file managers.
+constexpr qint64 kTypingPause = 1000; // milliseconds
+
+} // namespace
+
+void BrowseList::typeToLocate(QChar typed) {
+    if (editing() || !opened_)
+        return;
+    if (!typedAt_.isValid() || typedAt_.elapsed() > kTypingPause)
+        typed_.clear();
+    typedAt_.start();
+    const BrowseOrder& o = currentOrder();
+    if (o.locatorField < 0)
+        return;
+    // A number is located by the digits typed; a separator typed as printed (the dashes of a
+    // social security number) is passed over.
+    const bool number = !tableObject(table_).def().fields.at(std::size_t(o.locatorField)).isText();
+    if (number && !typed.isDigit())
+        return;
+    typed_ += typed;
+    locate(typed_);
+}
+
+void BrowseList::eraseTyped() {
+    if (editing() || !opened_)
+        return;
+    if (!typedAt_.isValid() || typedAt_.elapsed() > kTypingPause)
+        typed_.clear();
+    typedAt_.start();
+    if (typed_.isEmpty())
+        return;
+    typed_.chop(1);
+    if (!typed_.isEmpty())
+        locate(typed_);
 }
 
 void BrowseList::positionOn(const QString& position) {

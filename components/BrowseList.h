@@ -7,6 +7,7 @@
 #include "store/TableState.h"
 #include "store/Value.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QMenu>
 #include <QPointer>
@@ -125,6 +126,14 @@ public:
     void previousRecord();
     // The first row whose locator field is at or after `text` (no locator: nothing happens).
     void locate(const QString& text);
+    // What the user types while the list has the keyboard: each character adds to the text
+    // typed so far, which a pause of a second forgets, and the list locates on all of it (in a
+    // number order on the number its digits make). Backspace takes the last character back.
+    void typeToLocate(QChar typed);
+    void eraseTyped();
+    // Forgets the typed text (the user moved otherwise).
+    void forgetTyped() { typed_.clear(); }
+    QString typed() const { return typed_; }
     // Reads the page around the record at `position` and highlights it.
     void positionOn(const QString& position);
     // Highlights a row of the page.
@@ -243,6 +252,8 @@ private:
     QPointer<QMenu> menu_;
     BrowseEditor* editor_ = nullptr;
     int lastPageSize_ = 0;
+    QString typed_; // the locator's text typed so far
+    QElapsedTimer typedAt_;
 };
 
 } // namespace orvalis

@@ -49,18 +49,22 @@ void FormProcedure::bindField(int control, int field, const QString& picture) {
             entry->setMaxLength(b.picture->width());
         connect(entry, &QLineEdit::textEdited, this,
                 [this, control] { markTouched(control, true); });
-        connect(entry, &QLineEdit::editingFinished, this, [this, control] {
-            // A form that is closing takes nothing more as the focus leaves it.
-            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
+        connect(entry, &QLineEdit::editingFinished, this, [this, control, entry] {
+            // A form that is closing takes nothing more as the focus leaves it. Enter finishes
+            // the editing with the focus kept: the OK it presses takes the value, and a value
+            // that cannot be read is refused once, not once for the key and again for OK.
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen() || entry->hasFocus())
                 return;
-            if (Binding* found = binding(control); found && takeValue(*found))
+            // Input the picture cannot read only beeps here: a box would take the keys the user
+            // goes on typing into the next field. It stays as typed, and OK says what is wrong.
+            if (Binding* found = binding(control); found && takeValue(*found, false))
                 acceptControl(control);
         });
     } else if (auto* spin = qobject_cast<PictureSpinBox*>(w)) {
         connect(spin, &PictureSpinBox::edited, this,
                 [this, control] { markTouched(control, true); });
-        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control] {
-            if (!touched(control) || taking_ || acceptingAll_ || !isOpen())
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this, control, spin] {
+            if (!touched(control) || taking_ || acceptingAll_ || !isOpen() || spin->hasFocus())
                 return;
             if (Binding* found = binding(control); found && takeValue(*found))
                 acceptControl(control);
@@ -379,7 +383,28 @@ void FormProcedure::pressCancel() {
     leaving_ = false; // a window that stayed open (waiting for a callee) asks again later
 }
 
+bool FormProcedure::acceptFocused() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !window()->isAncestorOf(focus))
+        return true;
+    for (const Binding& b : bindings_) {
+        QWidget* w = controls().widget(b.control);
+        if (b.field < 0 || !w || (w != focus && !w->isAncestorOf(focus)) || !touched(b.control))
+            continue;
+        return takeValue(b) && acceptControl(b.control);
+    }
+    return true;
+}
+
 bool FormProcedure::store() {
+    // A save waits while a window this form called (a lookup) is open: what it chooses is part
+    // of the record.
+    if (innermost() != this)
+        return false;
+    // A toolbar button takes no focus, and Enter leaves it where it is: the control the user is
+    // in is accepted as leaving it would accept it, its lookups included, before the rest.
+    if (!acceptFocused() || innermost() != this)
+        return false;
     if (!readyToSave() || !acceptAll())
         return false;
     // The dictionary's checks apply to a change as they do to an insert.
@@ -431,6 +456,11 @@ bool FormProcedure::acceptAll() {
                 return false;
             }
             if (c.required(number) && store::isEmptyValue(buffer.value(b->field))) {
+                // Said, not only shown by the focus: the field is named by its prompt.
+                const QString name = c.widget(number)->accessibleName();
+                showMessage(name.isEmpty() ? QStringLiteral("This field must be filled in.")
+                                           : QStringLiteral("Enter the %1.").arg(name),
+                            window()->windowTitle(), MessageIcon::Warning, ButtonOk, ButtonOk);
                 focusControl(number);
                 return false;
             }
@@ -481,7 +511,7 @@ void FormProcedure::markTouched(int control, bool on) {
         edit->setProperty(kTouched, on);
 }
 
-bool FormProcedure::takeValue(const Binding& b) {
+bool FormProcedure::takeValue(const Binding& b, bool tell) {
     QWidget* w = controls().widget(b.control);
     store::Record& buffer = *ctx().state(table_).buffer;
     const store::FieldDef& def = tableObject(table_).def().fields.at(std::size_t(b.field));
@@ -496,7 +526,11 @@ bool FormProcedure::takeValue(const Binding& b) {
         return true; // drop-down lists set the buffer when an entry is chosen
     }
     if (!in.ok()) {
-        showMessage(in.error, window()->windowTitle(), MessageIcon::Warning, ButtonOk, ButtonOk);
+        if (tell)
+            showMessage(in.error, window()->windowTitle(), MessageIcon::Warning, ButtonOk,
+                        ButtonOk);
+        else
+            QApplication::beep();
         return false;
     }
     const bool isText = def.type == store::FieldType::String || def.type == store::FieldType::Memo;
@@ -514,9 +548,15 @@ void FormProcedure::showValue(const Binding& b) {
     QWidget* w = controls().widget(b.control);
     const store::Value value = ctx().state(table_).buffer->value(b.field);
     taking_ = true;
-    if (auto* entry = qobject_cast<QLineEdit*>(w))
-        entry->setText(b.picture ? b.picture->format(store::toText(value)) : store::toText(value));
-    else if (auto* spin = qobject_cast<PictureSpinBox*>(w))
+    if (auto* entry = qobject_cast<QLineEdit*>(w)) {
+        // A pattern of zeros is no number anybody would type over: a field without a number
+        // (a new record's) is empty, so the digits typed into it fill the pattern from its start.
+        const bool noNumber =
+            b.picture && b.picture->kind() == Picture::Kind::Pattern && store::isEmptyValue(value);
+        entry->setText(noNumber    ? QString()
+                       : b.picture ? b.picture->format(store::toText(value))
+                                   : store::toText(value));
+    } else if (auto* spin = qobject_cast<PictureSpinBox*>(w))
         spin->setValue(store::toInteger(value));
     else if (auto* text = qobject_cast<QPlainTextEdit*>(w);
              text && text->toPlainText() != store::toText(value))
@@ -525,8 +565,11 @@ void FormProcedure::showValue(const Binding& b) {
 }
 
 void FormProcedure::display() {
+    // A field the user has typed in and that was not taken (it could not be read, or it has not
+    // been left yet) keeps the typing: shown over, it would be lost, or saved as the old value.
     for (const Binding& b : bindings_)
-        showValue(b);
+        if (!touched(b.control))
+            showValue(b);
     for (DropList* list : dropLists_)
         list->display();
 }
@@ -545,6 +588,12 @@ void FormProcedure::focusControl(int control) {
             sheet->setCurrentWidget(child);
     }
     w->setFocus(Qt::OtherFocusReason);
+    // What the field holds is there to be typed over (a primed value, a value refused), as when
+    // the field is reached with Tab.
+    if (auto* entry = qobject_cast<QLineEdit*>(w))
+        entry->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+        spin->selectAll();
 }
 
 bool FormProcedure::eventFilter(QObject* watched, QEvent* event) {
@@ -594,7 +643,7 @@ void FormProcedure::openPicker(const DatePicker& picker) {
     if (auto* datePicker = qobject_cast<orvalis::DatePicker*>(calendar.get()))
         datePicker->setField(controls().widget(picker.control));
     QPointer<FormProcedure> self(this);
-    call(std::move(calendar), NoRequest, [self, field, before](int) {
+    call(std::move(calendar), NoRequest, [self, field, before, control = picker.control](int) {
         if (!self)
             return;
         if (field >= 0 && self->pickedDate_ != before) {
@@ -602,6 +651,10 @@ void FormProcedure::openPicker(const DatePicker& picker) {
             buffer.setValue(field, store::Value(qint64(self->pickedDate_)));
         }
         self->display();
+        // The field counts as edited, picked or not, so that the date is accepted (and what
+        // follows from it worked out) when the field is left or OK is pressed. Marked now: the
+        // focus leaving it for the picker has taken what the field held before.
+        self->markTouched(control, true);
     });
 }
 

@@ -146,11 +146,16 @@ private:
 
     Binding* binding(int control);
     void markTouched(int control, bool on);
-    // Control to buffer; false (with a message) when the typed value cannot be read.
-    bool takeValue(const Binding& b);
+    // Control to buffer; false when the typed value cannot be read, with a message when `tell`
+    // (else a beep), the control left as typed and touched.
+    bool takeValue(const Binding& b, bool tell = true);
     void showValue(const Binding& b);
     bool acceptAll();
-    // Accept-all and store; true when stored.
+    // The focused control, edited and not yet taken, is accepted as leaving it accepts it (its
+    // lookups included); false when that refused it.
+    bool acceptFocused();
+    // The focused control accepted, the form's own checks, accept-all, then the write; true when
+    // stored. Every way out of the form that saves goes through here.
     bool store();
     void save(qint32 nav);
     void openPicker(const DatePicker& picker);

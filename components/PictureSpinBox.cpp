@@ -29,11 +29,9 @@ void PictureSpinBox::setRange(qint64 min, qint64 max) {
 ParsedInput PictureSpinBox::readText() const {
     const bool bounded =
         min_ != std::numeric_limits<qint64>::min() || max_ != std::numeric_limits<qint64>::max();
-    ParsedInput in = bounded ? picture_.parse(text(), min_, max_) : picture_.parse(text());
-    // A blank box is "no value" (0) even when 0 lies outside the range.
-    if (!in.ok() && text().trimmed().isEmpty())
-        in = ParsedInput{};
-    return in;
+    // A blank box is 0, which a box whose range leaves 0 out refuses like any other value
+    // outside it: a number that must be given is not stored as 0 because none was typed.
+    return bounded ? picture_.parse(text(), min_, max_) : picture_.parse(text());
 }
 
 void PictureSpinBox::stepBy(int steps) {

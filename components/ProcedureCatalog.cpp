@@ -2,6 +2,7 @@
 
 #include "components/WindowProcedure.h"
 #include "data/Context.h"
+#include "data/Register.h"
 
 namespace orvalis {
 
@@ -43,7 +44,12 @@ std::unique_ptr<WindowProcedure> ProcedureCatalog::make(const QString& name, Con
 }
 
 WindowProcedure* ProcedureCatalog::startOnNewContext(const QString& name, QMdiArea* area) const {
-    auto ctx = std::make_unique<Context>();
+    return startOnNewContext(name, area, Register::program());
+}
+
+WindowProcedure* ProcedureCatalog::startOnNewContext(const QString& name, QMdiArea* area,
+                                                     Register& in) const {
+    auto ctx = std::make_unique<Context>(in);
     auto procedure = make(name, *ctx);
     if (!procedure)
         return nullptr;

@@ -13,6 +13,7 @@ class QMdiArea;
 namespace orvalis {
 
 class Context;
+class Register;
 class WindowProcedure;
 
 // The window procedures the program can start by name. Each subject layer registers a factory
@@ -39,7 +40,10 @@ public:
 
     // Starts `name` on a Context of its own, as an MDI child of `area` (a top-level window when
     // `area` is null), the way the frame starts a procedure "on a new thread": every start is an
-    // independent window with its own record buffers. nullptr when none is registered.
+    // independent window with its own record buffers, in the register `in` (the caller's: the
+    // frame passes its own). nullptr when none is registered.
+    WindowProcedure* startOnNewContext(const QString& name, QMdiArea* area, Register& in) const;
+    // The same in the program's register.
     WindowProcedure* startOnNewContext(const QString& name, QMdiArea* area) const;
 
 signals:

@@ -7,6 +7,7 @@
 #include "runtime/Picture.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,9 +17,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace orvalis {
@@ -56,6 +60,29 @@ void keepCase(QLineEdit* entry, bool upper) {
         entry->setText(cased);
         entry->setCursorPosition(at);
     });
+}
+
+// The width an entry needs to show a whole value of its picture when the picture lays out digits
+// (a pattern, a number): the picture's places in the entry's own font, with the frame, the margins
+// and the room for the cursor that the entry keeps round its text. 0 for other entries.
+int pictureWidth(QWidget* w, const QString& pictureText) {
+    auto* entry = qobject_cast<QLineEdit*>(w);
+    const std::optional<Picture> picture = Picture::fromText(pictureText);
+    if (!entry || !picture ||
+        (picture->kind() != Picture::Kind::Pattern && picture->kind() != Picture::Kind::Number))
+        return 0;
+    const QFontMetrics fm(entry->font());
+    // A digit is at least as wide as the signs a pattern puts between the digits.
+    const int text = fm.horizontalAdvance(QString(picture->width(), u'0'));
+    QStyleOptionFrame option;
+    option.initFrom(entry);
+    option.lineWidth = entry->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, entry);
+    const QMargins margins = entry->textMargins();
+    const int inner = 2 * 2 + 1; // the entry's own margin either side, and the cursor
+    const int contents = text + inner + margins.left() + margins.right();
+    const QSize styled = entry->style()->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                          QSize(contents, fm.height()), entry);
+    return std::max(styled.width(), contents + 2 * option.lineWidth);
 }
 
 QWidget* makeWidget(const ControlDeclaration& d, QWidget* parent) {
@@ -218,9 +245,10 @@ void WindowBuilder::build(WindowProcedure& procedure, const WindowDeclaration& d
         if (!d.status.isEmpty())
             w->setStatusTip(d.status);
         if (d.width > 0 && d.kind != ControlKind::Button) {
-            w->setMinimumWidth(dialogUnitsX(w, d.width));
+            const int width = std::max(dialogUnitsX(w, d.width), pictureWidth(w, d.picture));
+            w->setMinimumWidth(width);
             if (!fills(d.kind) && !isPrompt(d.kind))
-                w->setMaximumWidth(dialogUnitsX(w, d.width));
+                w->setMaximumWidth(width);
         }
         if (d.flags & Required)
             c.setRequired(number, true);
@@ -323,8 +351,11 @@ void WindowBuilder::build(WindowProcedure& procedure, const WindowDeclaration& d
                     break;
             }
             target->setCurrentIndex(index);
-            // The focus goes onto the page now shown, to its first control.
-            if (QWidget* page = target->currentWidget()) {
+            // The focus goes onto the page now shown, to its first control, unless the window
+            // has put it on a control of that page itself (a list that follows the tab).
+            QWidget* page = target->currentWidget();
+            QWidget* focus = QApplication::focusWidget();
+            if (page && !(focus && page->isAncestorOf(focus))) {
                 page->setFocus(Qt::TabFocusReason);
                 if (QWidget* next = page->nextInFocusChain(); next && page->isAncestorOf(next))
                     next->setFocus(Qt::TabFocusReason);

@@ -1,8 +1,12 @@
 #include "data/Context.h"
 
+#include "data/Register.h"
+
 namespace orvalis {
 
-Context::Context() {
+Context::Context() : Context(Register::program()) {}
+
+Context::Context(Register& in) : register_(&in) {
     state(TableId::Project).buffer = &PRO;
     state(TableId::Tasks).buffer = &TAS;
     state(TableId::Assigned).buffer = &ASS;

@@ -9,6 +9,8 @@
 
 namespace orvalis {
 
+class Register;
+
 // The request globals that a caller and the procedure it calls exchange.
 struct Globals {
     quint8 Request = NoRequest; // RequestCode
@@ -20,9 +22,16 @@ struct Globals {
 // the request globals. Each procedure started from the frame on a thread of its own gets a new
 // Context; a procedure called from another runs in its caller's Context. A procedure binds the
 // buffers it uses: `auto& PRO = ctx.PRO;`. Not copyable: the table states point at the buffers.
+//
+// A Context works in one register for its whole life, as LevelDB's objects work in their Env:
+// the table and relation objects reach the register through the Context they are given. One
+// made without naming a register works in the program's register (Register::program()); a
+// procedure started on a new Context by another gets its caller's register
+// (`Context(caller.reg())`).
 class Context {
 public:
     Context();
+    explicit Context(Register& in);
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
@@ -36,6 +45,9 @@ public:
     TasksRecord ALT;
     Globals glo;
 
+    // The register this Context reads and writes.
+    Register& reg() const { return *register_; }
+
     store::TableState& state(TableId table) { return states_.at(std::size_t(table)); }
     const store::TableState& state(TableId table) const { return states_.at(std::size_t(table)); }
 
@@ -44,6 +56,7 @@ public:
     QString& reservedPosition(TableId table) { return reserved_.at(std::size_t(table)); }
 
 private:
+    Register* register_;
     std::array<store::TableState, kTableCount> states_;
     std::array<QString, kTableCount> reserved_;
 };

@@ -47,15 +47,10 @@ TableDef table(TableId id, const char* label, const char* prefix, const char* ph
 } // namespace
 
 const TableDef& tableDef(TableId id) {
-    static const std::array<TableDef, kTableCount> defs{
-        table(TableId::Project, "Project", "PRO", "PROJECT", "Project"),
-        table(TableId::Tasks, "Tasks", "TAS", "tasks", "tasks"),
-        table(TableId::Assigned, "Assigned", "ASS", "ASSIGNED", "AssignedTasks"),
-        table(TableId::Status, "Status", "STS", "STATUS", "Status"),
-        table(TableId::State, "State", "STA", "STATE", "State"),
-        table(TableId::Employee, "Employee", "EMP", "EMPLOYEE", "Employee"),
-        table(TableId::Phone, "Phone", "PHO", "PHONE", "Phone"),
-        table(TableId::ALT, "ALT", "ALT", "tasks", "tasks")};
+#define ORVALIS_TABLE_DEF(Name, PRE, Layout, DECLARATION, physical, message)                       \
+    table(TableId::Name, #Name, #PRE, physical, message),
+    static const std::array<TableDef, kTableCount> defs{ORVALIS_TABLES(ORVALIS_TABLE_DEF)};
+#undef ORVALIS_TABLE_DEF
     return defs.at(std::size_t(id));
 }
 

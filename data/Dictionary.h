@@ -3,13 +3,54 @@
 #include "data/Records.h"
 #include "store/Schema.h"
 
+#include <array>
+#include <iterator>
 #include <span>
+#include <string_view>
 
 namespace orvalis {
 
-// The tables of the register, in the order they are created at start-up.
-enum class TableId { Project, Tasks, Assigned, Status, State, Employee, Phone, ALT };
-inline constexpr int kTableCount = 8;
+// The tables of the register, in the order they are created at start-up (ORVALIS_TABLES).
+#define ORVALIS_TABLE_ENUMERATOR(Name, ...) Name,
+enum class TableId { ORVALIS_TABLES(ORVALIS_TABLE_ENUMERATOR) };
+#undef ORVALIS_TABLE_ENUMERATOR
+
+// Every table, in that order.
+#define ORVALIS_TABLE_ID(Name, ...) TableId::Name,
+inline constexpr TableId kTables[] = {ORVALIS_TABLES(ORVALIS_TABLE_ID)};
+#undef ORVALIS_TABLE_ID
+inline constexpr int kTableCount = int(std::size(kTables));
+
+// Each table's physical name, by TableId.
+#define ORVALIS_TABLE_PHYSICAL(Name, PRE, Layout, DECLARATION, physical, message)                  \
+    std::string_view{physical},
+inline constexpr std::string_view kPhysicalNames[] = {ORVALIS_TABLES(ORVALIS_TABLE_PHYSICAL)};
+#undef ORVALIS_TABLE_PHYSICAL
+
+// Whether the table is another view of a file that an earlier table already is (ALT).
+constexpr bool isAlias(TableId table) {
+    for (int t = 0; t < int(table); ++t)
+        if (kPhysicalNames[t] == kPhysicalNames[int(table)])
+            return true;
+    return false;
+}
+
+// The tables of their own file: every table but the aliases, in the order above. The command
+// line names these, and a register is empty when they are.
+inline constexpr auto kFileTables = [] {
+    constexpr int count = [] {
+        int n = 0;
+        for (TableId t : kTables)
+            n += isAlias(t) ? 0 : 1;
+        return n;
+    }();
+    std::array<TableId, count> files{};
+    std::size_t i = 0;
+    for (TableId t : kTables)
+        if (!isAlias(t))
+            files[i++] = t;
+    return files;
+}();
 
 // A key of one table: `PRO_BYTITLE` is key 1 of Project. A key is only good for its own table
 // (ALT's keys are ALT_..., not TAS_...).
@@ -39,44 +80,20 @@ inline constexpr auto kPhoneDeclaration = ORVALIS_DECLARATION(Phone, ORVALIS_PHO
 
 // The fields and keys a table is declared with (ALT: those of Tasks).
 constexpr std::span<const FieldDecl> declaredFields(TableId table) {
-    switch (table) {
-    case TableId::Project:
-        return kProjectDeclaration.fields;
-    case TableId::Tasks:
-    case TableId::ALT:
-        return kTasksDeclaration.fields;
-    case TableId::Assigned:
-        return kAssignedDeclaration.fields;
-    case TableId::Status:
-        return kStatusDeclaration.fields;
-    case TableId::State:
-        return kStateDeclaration.fields;
-    case TableId::Employee:
-        return kEmployeeDeclaration.fields;
-    case TableId::Phone:
-        return kPhoneDeclaration.fields;
-    }
+#define ORVALIS_DECLARED_FIELDS(Name, PRE, Layout, ...)                                            \
+    case TableId::Name:                                                                            \
+        return k##Layout##Declaration.fields;
+    switch (table) { ORVALIS_TABLES(ORVALIS_DECLARED_FIELDS) }
+#undef ORVALIS_DECLARED_FIELDS
     return {};
 }
 
 constexpr std::span<const KeyDecl> declaredKeys(TableId table) {
-    switch (table) {
-    case TableId::Project:
-        return kProjectDeclaration.keys;
-    case TableId::Tasks:
-    case TableId::ALT:
-        return kTasksDeclaration.keys;
-    case TableId::Assigned:
-        return kAssignedDeclaration.keys;
-    case TableId::Status:
-        return kStatusDeclaration.keys;
-    case TableId::State:
-        return kStateDeclaration.keys;
-    case TableId::Employee:
-        return kEmployeeDeclaration.keys;
-    case TableId::Phone:
-        return kPhoneDeclaration.keys;
-    }
+#define ORVALIS_DECLARED_KEYS(Name, PRE, Layout, ...)                                              \
+    case TableId::Name:                                                                            \
+        return k##Layout##Declaration.keys;
+    switch (table) { ORVALIS_TABLES(ORVALIS_DECLARED_KEYS) }
+#undef ORVALIS_DECLARED_KEYS
     return {};
 }
 
@@ -149,13 +166,12 @@ constexpr bool isValid(std::span<const FieldDecl> fields, std::span<const KeyDec
 
 } // namespace declaration
 
-static_assert(declaration::isValid(kProjectDeclaration.fields, kProjectDeclaration.keys));
-static_assert(declaration::isValid(kTasksDeclaration.fields, kTasksDeclaration.keys));
-static_assert(declaration::isValid(kAssignedDeclaration.fields, kAssignedDeclaration.keys));
-static_assert(declaration::isValid(kStatusDeclaration.fields, kStatusDeclaration.keys));
-static_assert(declaration::isValid(kStateDeclaration.fields, kStateDeclaration.keys));
-static_assert(declaration::isValid(kEmployeeDeclaration.fields, kEmployeeDeclaration.keys));
-static_assert(declaration::isValid(kPhoneDeclaration.fields, kPhoneDeclaration.keys));
+#define ORVALIS_CHECK_DECLARATION(Name, ...)                                                       \
+    static_assert(                                                                                 \
+        declaration::isValid(declaredFields(TableId::Name), declaredKeys(TableId::Name)),          \
+        "the declaration of " #Name " is not one the store can keep");
+ORVALIS_TABLES(ORVALIS_CHECK_DECLARATION)
+#undef ORVALIS_CHECK_DECLARATION
 
 // The key constants, one per declared key: `PRE_Name` is the key declared as Name of the table
 // whose prefix is PRE, at its place in the declaration.
@@ -170,14 +186,10 @@ static_assert(declaration::isValid(kPhoneDeclaration.fields, kPhoneDeclaration.k
 #define ORVALIS_EMP_KEY(name, ...) ORVALIS_KEY_CONSTANT(EMP, TableId::Employee, name)
 #define ORVALIS_PHO_KEY(name, ...) ORVALIS_KEY_CONSTANT(PHO, TableId::Phone, name)
 
-ORVALIS_PROJECT_TABLE(ORVALIS_NO_FIELD, ORVALIS_PRO_KEY)
-ORVALIS_TASKS_TABLE(ORVALIS_NO_FIELD, ORVALIS_TAS_KEY)
-ORVALIS_TASKS_TABLE(ORVALIS_NO_FIELD, ORVALIS_ALT_KEY)
-ORVALIS_ASSIGNED_TABLE(ORVALIS_NO_FIELD, ORVALIS_ASS_KEY)
-ORVALIS_STATUS_TABLE(ORVALIS_NO_FIELD, ORVALIS_STS_KEY)
-ORVALIS_STATE_TABLE(ORVALIS_NO_FIELD, ORVALIS_STA_KEY)
-ORVALIS_EMPLOYEE_TABLE(ORVALIS_NO_FIELD, ORVALIS_EMP_KEY)
-ORVALIS_PHONE_TABLE(ORVALIS_NO_FIELD, ORVALIS_PHO_KEY)
+#define ORVALIS_KEY_CONSTANTS(Name, PRE, Layout, DECLARATION, ...)                                 \
+    DECLARATION(ORVALIS_NO_FIELD, ORVALIS_##PRE##_KEY)
+ORVALIS_TABLES(ORVALIS_KEY_CONSTANTS)
+#undef ORVALIS_KEY_CONSTANTS
 
 // The declaration of a key.
 constexpr const KeyDecl& declaredKey(Key key) {

@@ -61,6 +61,10 @@ constexpr MessageDef kMessages[] = {
      "The register's server cannot be reached for %File. Error: %ErrorText. Nothing has been "
      "saved yet: Retry tries again, Cancel goes back.",
      MessageKind::Retry},
+    {RecordMessage::RequiredValue, "Value Required",
+     "A %File record needs %Field. Without it the record would appear in no list, so it was not "
+     "saved.",
+     MessageKind::Notice},
 };
 
 const MessageDef& definition(RecordMessage number) {

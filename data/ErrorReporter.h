@@ -28,6 +28,8 @@ enum class RecordMessage {
     RegisterBusy = 90,
     // Ours: the register's server cannot be reached (down, restarting, refusing).
     ServerUnreachable = 91,
+    // Ours: a record lacks a value without which no list could show it.
+    RequiredValue = 92,
 };
 
 // Notice: OK; Fatal: OK, then the program ends; Question: Yes / No; Retry: Retry / Cancel.

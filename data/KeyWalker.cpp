@@ -122,7 +122,7 @@ bool KeyWalker::startAt(const QString& position) {
 bool KeyWalker::bufferInRange() const {
     if (range_.empty())
         return true;
-    return inRange(tableObject(table()).storeTable().bufferValues(ctx_.state(table())));
+    return inRange(tableObject(table()).storeTable(ctx_).bufferValues(ctx_.state(table())));
 }
 
 bool KeyWalker::inRange(const store::Values& values) const {
@@ -153,7 +153,7 @@ std::vector<WalkedRecord> KeyWalker::walk(bool forward, int count, const QString
         }
         if (filter_ && !filter_(ctx_))
             continue;
-        found.push_back({position, t.storeTable().bufferValues(ctx_.state(table()))});
+        found.push_back({position, t.storeTable(ctx_).bufferValues(ctx_.state(table()))});
     }
     return found;
 }

@@ -22,9 +22,10 @@ struct WalkedRecord {
 // Walks one key order of one table through the table object of data/: the records whose leading
 // key components equal the range (none held: the whole order) and that pass the filter, a few at
 // a time by keyset reads, so a call costs about as many reads as the records it hands back (plus
-// the records the filter passes over) whatever the size of the table. It holds no rows itself;
-// browse lists, the resource tree, the timeline and the reports keep what they show and ask
-// again from a record's position.
+// the records the filter passes over) whatever the size of the table. It holds no rows itself:
+// the browse lists and the resource list, which walk through it, keep what they show and ask
+// again from a record's position. (The task tree, the time line, the drop-down lists and the
+// reports' joined views still read their tables by their own loops.)
 //
 // Buffer and position: the walk reads through the Context's buffer and position of the table
 // (the filter sees each record there), and every call puts both back as they were before it

@@ -4,9 +4,9 @@
 
 namespace orvalis {
 
-RegisterTransaction::RegisterTransaction(TableObject& table) : table_(table) {
-    store::Database& db = table_.storeTable().database();
-    const store::Status began = db.begin();
+RegisterTransaction::RegisterTransaction(const Context& ctx, const TableObject& table)
+    : db_(ctx.reg().database()), table_(table) {
+    const store::Status began = db_.begin();
     if (began) {
         ok_ = open_ = true;
         return;
@@ -27,7 +27,7 @@ store::Status RegisterTransaction::commit() {
     if (!open_)
         return {};
     open_ = false;
-    const store::Status done = table_.storeTable().database().commit();
+    const store::Status done = db_.commit();
     if (!done)
         table_.reportWriteFailure(TableObject::Write::Update, done);
     return done;
@@ -37,7 +37,7 @@ void RegisterTransaction::rollback() {
     if (!open_)
         return;
     open_ = false;
-    table_.storeTable().database().rollback().ok();
+    db_.rollback().ok();
 }
 
 } // namespace orvalis

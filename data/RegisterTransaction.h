@@ -4,9 +4,9 @@
 
 namespace orvalis {
 
-// A group of writes that the register takes as one: what the writes made through the table and
-// relation objects while it lives is committed together, or not at all. Another copy of the
-// program sees either none of the group's changes or all of them, and a crash in the middle
+// A group of writes that the Context's register takes as one: what the writes made through the
+// table and relation objects while it lives is committed together, or not at all. Another copy of
+// the program sees either none of the group's changes or all of them, and a crash in the middle
 // leaves the register as it was before the group began. The relation objects' own transactions
 // nest inside it.
 //
@@ -17,7 +17,7 @@ namespace orvalis {
 // false: the caller writes nothing.
 class RegisterTransaction {
 public:
-    explicit RegisterTransaction(TableObject& table);
+    RegisterTransaction(const Context& ctx, const TableObject& table);
     ~RegisterTransaction();
     RegisterTransaction(const RegisterTransaction&) = delete;
     RegisterTransaction& operator=(const RegisterTransaction&) = delete;
@@ -30,7 +30,8 @@ public:
     void rollback();
 
 private:
-    TableObject& table_;
+    store::Database& db_;
+    const TableObject& table_;
     bool ok_ = false;
     bool open_ = false; // a transaction was begun and not yet ended
 };

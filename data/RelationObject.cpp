@@ -6,6 +6,7 @@
 #include "store/CaseFold.h"
 
 #include <algorithm>
+#include <array>
 
 namespace orvalis {
 
@@ -18,62 +19,72 @@ namespace {
 using Kind = RelationEntry::Kind;
 using Rule = RelationRule;
 
-RelationEntry child(Key key, std::vector<FieldLink> links, Rule onUpdate, Rule onDelete) {
-    return {Kind::Child, key.table, key, std::move(links), onUpdate, onDelete};
-}
-
-RelationEntry lookup(Key key, std::vector<FieldLink> links) {
-    return {Kind::Lookup, key.table, key, std::move(links), Rule::None, Rule::None};
-}
-
-RelationEntry back(TableId other) {
-    return {Kind::Back, other, Key{other, -1}, {}, Rule::None, Rule::None};
-}
-
 template <class E> constexpr int f(E field) {
     return int(field);
 }
 
-// The relations of each table in the order they are registered, which is the order the rules
-// are applied in.
+Relation children(TableId parent, Key childKey, std::vector<FieldLink> links, Rule onUpdate,
+                  Rule onDelete) {
+    return {Relation::Kind::Children, parent, childKey, std::move(links), onUpdate, onDelete};
+}
+
+Relation lookup(TableId table, Key key, std::vector<FieldLink> links) {
+    return {Relation::Kind::Lookup, table, key, std::move(links), Rule::None, Rule::None};
+}
+
+// The relations a table takes part in, in the order of relations(): its own children and look-ups
+// with their keys, links and rules, and a bare entry for each table that has it as child or
+// looks values up in it.
 std::vector<RelationEntry> registrations(TableId table) {
+    std::vector<RelationEntry> entries;
+    for (const Relation& r : relations()) {
+        if (r.table == table)
+            entries.push_back({r.kind == Relation::Kind::Children ? Kind::Child : Kind::Lookup,
+                               r.other(), r.key, r.links, r.onUpdate, r.onDelete});
+        else if (r.other() == table)
+            entries.push_back({Kind::Back, r.table, Key{r.table, -1}, {}, Rule::None, Rule::None});
+    }
+    return entries;
+}
+
+} // namespace
+
+const std::vector<Relation>& relations() {
     using P = ProjectField;
     using T = TasksField;
     using A = AssignedField;
     using E = EmployeeField;
-    switch (table) {
-    case TableId::Project:
-        return {lookup(EMP_EmployeeIdKey, {{f(P::PROJECTLEADER), f(E::EMPLOYEEID)}}),
-                back(TableId::Status),
-                child(TAS_ByProjectIdLevel, {{f(P::PROJECTID), f(T::PROJECTID)}}, Rule::Cascade,
-                      Rule::Restrict)};
-    case TableId::Tasks:
-        return {lookup(STS_KEYSTATUS, {{f(T::STATUS), f(StatusField::STATUS)}}),
-                back(TableId::Project),
-                child(ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::Cascade, Rule::Cascade)};
-    case TableId::Assigned:
-        return {back(TableId::ALT), back(TableId::Employee), back(TableId::Tasks)};
-    case TableId::Status:
-        return {
-            child(PRO_BYSTATUS, {{f(StatusField::STATUS), f(P::STATUS)}}, Rule::None, Rule::None),
-            back(TableId::Tasks)};
-    case TableId::State:
-        return {child(EMP_StateCodeKey, {{f(StateField::STATECODE), f(E::STATECODE)}}, Rule::None,
-                      Rule::None)};
-    case TableId::Employee:
-        return {child(PHO_EMPLOYEEIDKEY, {{f(E::EMPLOYEEID), f(PhoneField::EMPLOYEEID)}},
-                      Rule::Cascade, Rule::Cascade),
-                back(TableId::Project),
-                child(ASS_ByEmployeeId, {{f(E::EMPLOYEEID), f(A::EMPLOYEEID)}}, Rule::Cascade,
-                      Rule::Restrict),
-                back(TableId::State)};
-    case TableId::Phone:
-        return {back(TableId::Employee)};
-    case TableId::ALT:
-        return {child(ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::None, Rule::Restrict)};
-    }
-    return {};
+    static const std::vector<Relation> declared{
+        // An employee's phone numbers go with the employee and follow a new number.
+        children(TableId::Employee, PHO_EMPLOYEEIDKEY,
+                 {{f(E::EMPLOYEEID), f(PhoneField::EMPLOYEEID)}}, Rule::Cascade, Rule::Cascade),
+        // A project's leader is an employee.
+        lookup(TableId::Project, EMP_EmployeeIdKey, {{f(P::PROJECTLEADER), f(E::EMPLOYEEID)}}),
+        // Projects hold a status code; a renamed or deleted code leaves them as they are.
+        children(TableId::Status, PRO_BYSTATUS, {{f(StatusField::STATUS), f(P::STATUS)}},
+                 Rule::None, Rule::None),
+        // A task's status is a status code.
+        lookup(TableId::Tasks, STS_KEYSTATUS, {{f(T::STATUS), f(StatusField::STATUS)}}),
+        // A project's tasks follow a new project number; a project with tasks is not deleted.
+        children(TableId::Project, TAS_ByProjectIdLevel, {{f(P::PROJECTID), f(T::PROJECTID)}},
+                 Rule::Cascade, Rule::Restrict),
+        // Through the alias, a task that has assignments is not deleted.
+        children(TableId::ALT, ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::None,
+                 Rule::Restrict),
+        // An employee's assignments follow a new number; an assigned employee is not deleted.
+        children(TableId::Employee, ASS_ByEmployeeId, {{f(E::EMPLOYEEID), f(A::EMPLOYEEID)}},
+                 Rule::Cascade, Rule::Restrict),
+        // Employees hold a state code; a renamed or deleted code leaves them as they are.
+        children(TableId::State, EMP_StateCodeKey, {{f(StateField::STATECODE), f(E::STATECODE)}},
+                 Rule::None, Rule::None),
+        // A task's assignments go with the task and follow a new task number.
+        children(TableId::Tasks, ASS_ByTaskId, {{f(T::TASKID), f(A::TASKID)}}, Rule::Cascade,
+                 Rule::Cascade),
+    };
+    return declared;
 }
+
+namespace {
 
 // The dictionary's field checks: the value must be found in another table.
 struct FieldCheck {
@@ -82,6 +93,22 @@ struct FieldCheck {
     Key key;   // of the looked-up table; its single component receives the value
     const char* fieldText;
     const char* fileText;
+};
+
+// Fields a record cannot be stored without. Every list of the table reads it through a key that
+// leaves out the empty value, or only within its parent's number (and no parent has number 0),
+// so a record without one would be in the register and in no list, where nobody could see,
+// change or delete it.
+struct RequiredValue {
+    TableId table;
+    int field; // numbered from 1 within the record
+    const char* fieldText;
+};
+
+constexpr RequiredValue kRequiredValues[] = {
+    {TableId::State, f(StateField::STATECODE) + 1, "a state code"},
+    {TableId::State, f(StateField::STATENAME) + 1, "a state name"},
+    {TableId::Phone, f(PhoneField::EMPLOYEEID) + 1, "the employee it belongs to"},
 };
 
 constexpr FieldCheck kFieldChecks[] = {
@@ -132,8 +159,8 @@ QString missingValue(const store::Value& value) {
 
 // Runs `write` in a transaction of the register: committed when it succeeds, rolled back when it
 // fails. Inside another transaction it is a save point of that one.
-template <class F> Status inTransaction(F&& write) {
-    store::Database& db = theRegister();
+template <class F> Status inTransaction(Context& ctx, F&& write) {
+    store::Database& db = ctx.reg().database();
     if (Status began = db.begin(); !began)
         return began;
     Status done = write();
@@ -164,13 +191,28 @@ struct RelationObject::Frame {
     ~Frame() { rollback(); }
 };
 
-RelationObject::RelationObject(TableObject& table, std::vector<RelationEntry> entries)
-    : table_(table), entries_(std::move(entries)) {
-    for (const auto& entry : entries_)
-        checkEntry(table_.id(), entry);
+RelationObject::RelationObject(const TableObject& table, std::vector<RelationEntry> entries)
+    : id_(table.id()), hasOwn_(true), own_(std::move(entries)) {
+    for (const auto& entry : own_)
+        checkEntry(id_, entry);
 }
 
-bool RelationObject::open(Context& ctx) {
+const std::vector<RelationEntry>& RelationObject::entries() const {
+    if (hasOwn_)
+        return own_;
+    static const std::array<std::vector<RelationEntry>, kTableCount> all = [] {
+        std::array<std::vector<RelationEntry>, kTableCount> made;
+        for (int i = 0; i < kTableCount; ++i) {
+            made.at(std::size_t(i)) = registrations(TableId(i));
+            for (const auto& entry : made.at(std::size_t(i)))
+                checkEntry(TableId(i), entry);
+        }
+        return made;
+    }();
+    return all.at(std::size_t(id_));
+}
+
+bool RelationObject::open(Context& ctx) const {
     // Every table reached through the relations, each once, nearest first.
     std::vector<TableId> reached{id()};
     for (std::size_t i = 0; i < reached.size(); ++i)
@@ -187,7 +229,7 @@ bool RelationObject::open(Context& ctx) {
     return true;
 }
 
-void RelationObject::close(Context& ctx) {
+void RelationObject::close(Context& ctx) const {
     std::vector<TableId> reached{id()};
     for (std::size_t i = 0; i < reached.size(); ++i)
         for (const auto& entry : relationObject(reached[i]).entries())
@@ -197,17 +239,17 @@ void RelationObject::close(Context& ctx) {
         tableObject(table).close(ctx);
 }
 
-bool RelationObject::refuseReadOnly(TableObject::Write write) const {
-    if (!table_.isReadOnly())
+bool RelationObject::refuseReadOnly(const Context& ctx, TableObject::Write write) const {
+    if (!table().isReadOnly(ctx))
         return false;
-    table_.reportWriteFailure(write,
-                              Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only")));
+    table().reportWriteFailure(
+        write, Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only")));
     return true;
 }
 
-bool RelationObject::beginFrame(Context&, Frame& frame) {
-    frame.db = &table_.storeTable().database();
-    if (!usesTransactions_)
+bool RelationObject::beginFrame(Context& ctx, Frame& frame) const {
+    frame.db = &ctx.reg().database();
+    if (!usesTransactions(ctx))
         return true;
     for (;;) {
         const Status began = frame.db->begin();
@@ -216,7 +258,7 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
             return true;
         }
         if (began.is(ErrorKind::NoTransactions)) {
-            usesTransactions_ = false;
+            ctx.reg().stopTransactions(id_);
             return true;
         }
         if (began.is(ErrorKind::Unreachable)) {
@@ -224,28 +266,29 @@ bool RelationObject::beginFrame(Context&, Frame& frame) {
             // what was typed until the user tries again or gives up.
             if (ErrorReporter::instance().report(
                     RecordMessage::ServerUnreachable,
-                    {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+                    {.file = table().messageName(), .errorText = began.text()}) != ButtonRetry)
                 return false;
             continue;
         }
         if (!began.is(ErrorKind::Locked)) {
             ErrorReporter::instance().report(
                 RecordMessage::TransactionCancelled,
-                {.file = table_.messageName(), .errorText = began.text()});
+                {.file = table().messageName(), .errorText = began.text()});
             return false;
         }
         // Another station is busy writing: an ordinary failure the user may retry. Nothing
         // has been written, and the window keeps what was typed.
         if (ErrorReporter::instance().report(
                 RecordMessage::RegisterBusy,
-                {.file = table_.messageName(), .errorText = began.text()}) != ButtonRetry)
+                {.file = table().messageName(), .errorText = began.text()}) != ButtonRetry)
             return false;
     }
 }
 
 store::Result<std::vector<QString>> RelationObject::children(Context& ctx,
                                                              const RelationEntry& entry,
-                                                             const Values& values, bool firstOnly) {
+                                                             const Values& values,
+                                                             bool firstOnly) const {
     std::vector<QString> found;
     // A parent without linking values has no children; empty entries are in no key.
     if (std::all_of(entry.links.begin(), entry.links.end(),
@@ -278,15 +321,15 @@ store::Result<std::vector<QString>> RelationObject::children(Context& ctx,
 
 // The table's buffer holds the edited record; store it and carry the update rules to the
 // children, recursively. A refusal because children exist names the refused links when asked.
-Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restricted) {
+Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restricted) const {
     store::TableState& state = ctx.state(id());
     const Values before = state.cursor.image;
-    if (Status stored = table_.tryUpdate(ctx); !stored) {
-        table_.reportWriteFailure(TableObject::Write::Update, stored);
+    if (Status stored = table().tryUpdate(ctx); !stored) {
+        table().reportWriteFailure(TableObject::Write::Update, stored);
         return stored;
     }
     const Values after = state.cursor.image;
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries()) {
         if (entry.kind != Kind::Child || entry.onUpdate == Rule::None)
             continue;
         if (std::all_of(entry.links.begin(), entry.links.end(), [&](const FieldLink& l) {
@@ -339,9 +382,9 @@ Status RelationObject::storeChange(Context& ctx, std::vector<FieldLink>* restric
 }
 
 // Applies the delete rules of the record read last to its children, recursively.
-Status RelationObject::deleteRules(Context& ctx) {
+Status RelationObject::deleteRules(Context& ctx) const {
     const Values values = ctx.state(id()).cursor.image;
-    for (const auto& entry : entries_) {
+    for (const auto& entry : entries()) {
         if (entry.kind != Kind::Child || entry.onDelete == Rule::None)
             continue;
         TableObject& childTable = tableObject(entry.other);
@@ -397,10 +440,10 @@ Status RelationObject::deleteRules(Context& ctx) {
     return {};
 }
 
-Status RelationObject::change(Context& ctx) {
-    if (refuseReadOnly(TableObject::Write::Update))
+Status RelationObject::change(Context& ctx) const {
+    if (refuseReadOnly(ctx, TableObject::Write::Update))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
-    const store::Snapshot saved = table_.save(ctx);
+    const store::Snapshot saved = table().save(ctx);
     Frame frame;
     if (!beginFrame(ctx, frame))
         return failed(QStringLiteral("the transaction could not be begun"));
@@ -409,12 +452,12 @@ Status RelationObject::change(Context& ctx) {
     if (done) {
         done = frame.commit();
         if (!done)
-            table_.reportWriteFailure(TableObject::Write::Update, done);
+            table().reportWriteFailure(TableObject::Write::Update, done);
     }
     if (done)
         return done;
     frame.rollback();
-    table_.restore(ctx, saved);
+    table().restore(ctx, saved);
     // A refused renumbering shows the numbers the record still has.
     store::Record& buffer = *ctx.state(id()).buffer;
     for (const auto& link : restricted)
@@ -422,32 +465,32 @@ Status RelationObject::change(Context& ctx) {
     return done;
 }
 
-Status RelationObject::remove(Context& ctx) {
-    if (refuseReadOnly(TableObject::Write::Remove))
+Status RelationObject::remove(Context& ctx) const {
+    if (refuseReadOnly(ctx, TableObject::Write::Remove))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     if (ctx.state(id()).cursor.current == 0) {
         const Status none(ErrorKind::NoCurrentRecord, QStringLiteral("no record was read"));
-        table_.reportWriteFailure(TableObject::Write::Remove, none);
+        table().reportWriteFailure(TableObject::Write::Remove, none);
         return none;
     }
     for (;;) {
-        const store::Snapshot saved = table_.save(ctx);
+        const store::Snapshot saved = table().save(ctx);
         Frame frame;
         if (!beginFrame(ctx, frame))
             return failed(QStringLiteral("the transaction could not be begun"));
         if (Status ruled = deleteRules(ctx); !ruled) {
             frame.rollback();
-            table_.restore(ctx, saved);
+            table().restore(ctx, saved);
             return ruled;
         }
-        Status removed = table_.tryRemove(ctx);
+        Status removed = table().tryRemove(ctx);
         if (removed)
             removed = frame.commit();
         if (removed)
             return removed;
         frame.rollback();
-        table_.restore(ctx, saved);
-        table_.reportWriteFailure(TableObject::Write::Remove, removed);
+        table().restore(ctx, saved);
+        table().reportWriteFailure(TableObject::Write::Remove, removed);
         const MessageButton again = showMessage(
             QStringLiteral("An error was experienced deleting this record. Do you want to try to "
                            "delete it again?"),
@@ -458,22 +501,22 @@ Status RelationObject::remove(Context& ctx) {
     }
 }
 
-Status RelationObject::beginInsert(Context& ctx) {
+Status RelationObject::beginInsert(Context& ctx) const {
     primeInsert(ctx);
-    const auto& keys = table_.def().keys;
+    const auto& keys = table().def().keys;
     const auto numbered =
         std::find_if(keys.begin(), keys.end(), [](const auto& k) { return k.autoNumber; });
     if (numbered == keys.end())
         return {};
-    if (refuseReadOnly(TableObject::Write::Insert))
+    if (refuseReadOnly(ctx, TableObject::Write::Insert))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     return autoNumber(ctx, int(numbered - keys.begin()));
 }
 
-void RelationObject::primeInsert(Context& ctx) {
+void RelationObject::primeInsert(Context& ctx) const {
     if (!ctx.reservedPosition(id()).isEmpty())
         cancelInsert(ctx);
-    table_.clear(ctx);
+    table().clear(ctx);
     const qint32 today = todayDayNumber();
     if (id() == TableId::Project) {
         ctx.PRO.STARTDATE = today;
@@ -486,120 +529,133 @@ void RelationObject::primeInsert(Context& ctx) {
 
 // Reserves the next number of key `key` by storing the buffer under it at once. Another
 // station that took the same number makes the store refuse it, and the number is read again.
-Status RelationObject::autoNumber(Context& ctx, int key) {
+Status RelationObject::autoNumber(Context& ctx, int key) const {
     store::TableState& state = ctx.state(id());
-    const int field = table_.def().keys.at(std::size_t(key)).components.back();
+    const int field = table().def().keys.at(std::size_t(key)).components.back();
     for (;;) {
         Status attempt;
         for (int tries = 0; tries < 3; ++tries) {
-            const store::Snapshot saved = table_.save(ctx);
-            table_.setOrder(ctx, Key{id(), key});
-            const Status last = table_.previous(ctx);
+            const store::Snapshot saved = table().save(ctx);
+            table().setOrder(ctx, Key{id(), key});
+            const Status last = table().previous(ctx);
             // Numbers start at 1 and never pass the largest the field holds: no number is
             // negative, and none wraps around.
             const qint64 number =
                 last ? std::max<qint64>(
                            store::toInteger(state.cursor.image.at(std::size_t(field))) + 1, 1)
                      : 1;
-            table_.restore(ctx, saved);
+            table().restore(ctx, saved);
             if (!last && !last.is(ErrorKind::EndOfFile)) {
                 attempt = last;
                 continue;
             }
-            const store::FieldDef& def = table_.def().fields.at(std::size_t(field));
+            const store::FieldDef& def = table().def().fields.at(std::size_t(field));
             if (!store::fitsField(def, number)) {
                 const Status full(ErrorKind::Failed,
                                   QStringLiteral("the %1 numbers have reached %2, the largest "
                                                  "there is; no further record can be numbered")
-                                      .arg(table_.def().fieldLabel(field))
+                                      .arg(table().def().fieldLabel(field))
                                       .arg(number - 1));
-                table_.reportWriteFailure(TableObject::Write::Insert, full);
+                table().reportWriteFailure(TableObject::Write::Insert, full);
                 return full;
             }
             state.buffer->setValue(field, number);
             // The reservation is noted with the record, so a copy that ends before completing
             // or cancelling it leaves a note by which the record is found and removed.
-            attempt = inTransaction([&] {
-                Status stored = table_.tryInsert(ctx);
+            attempt = inTransaction(ctx, [&] {
+                Status stored = table().tryInsert(ctx);
                 if (stored)
-                    stored = table_.storeTable().noteReservation(state);
+                    stored = table().storeTable(ctx).noteReservation(state);
                 return stored;
             });
             if (attempt) {
-                ctx.reservedPosition(id()) = table_.position(ctx);
+                ctx.reservedPosition(id()) = table().position(ctx);
                 return attempt;
             }
         }
         const MessageButton again = ErrorReporter::instance().report(
             RecordMessage::AutoIncrementError,
-            {.file = table_.messageName(), .errorText = attempt.text()});
+            {.file = table().messageName(), .errorText = attempt.text()});
         if (again != ButtonYes)
             return attempt;
     }
 }
 
-void RelationObject::cancelInsert(Context& ctx) {
+void RelationObject::cancelInsert(Context& ctx) const {
     QString& reserved = ctx.reservedPosition(id());
     if (reserved.isEmpty())
         return;
-    store::Snapshot saved = table_.save(ctx);
-    Status removed = inTransaction([&] {
-        Status gone = table_.fetchAt(ctx, reserved);
+    store::Snapshot saved = table().save(ctx);
+    Status removed = inTransaction(ctx, [&] {
+        Status gone = table().fetchAt(ctx, reserved);
         if (gone)
-            gone = table_.tryRemove(ctx);
+            gone = table().tryRemove(ctx);
         if (gone || gone.is(ErrorKind::NotFound))
-            if (Status dropped = table_.storeTable().dropReservation(reserved.toLongLong());
+            if (Status dropped = table().storeTable(ctx).dropReservation(reserved.toLongLong());
                 !dropped)
                 return dropped;
         return gone;
     });
     if (!removed && !removed.is(ErrorKind::NotFound))
-        table_.reportWriteFailure(TableObject::Write::Remove, removed);
+        table().reportWriteFailure(TableObject::Write::Remove, removed);
     if (QString::number(saved.cursor.current) == reserved) {
         saved.cursor.current = 0;
         saved.cursor.image.clear();
         saved.cursor.imageMark = 0;
     }
-    table_.restore(ctx, saved);
+    table().restore(ctx, saved);
     reserved.clear();
 }
 
-Status RelationObject::insert(Context& ctx) {
-    if (refuseReadOnly(TableObject::Write::Insert))
+Status RelationObject::insert(Context& ctx) const {
+    if (refuseReadOnly(ctx, TableObject::Write::Insert))
         return Status(ErrorKind::ReadOnly, QStringLiteral("the file is read-only"));
     if (const int field = validateRecord(ctx, true))
-        return failed(QStringLiteral("%1 was not found").arg(table_.def().fieldLabel(field - 1)));
+        return failed(QStringLiteral("%1 was refused").arg(table().def().fieldLabel(field - 1)));
     QString& reserved = ctx.reservedPosition(id());
     if (reserved.isEmpty()) {
-        const Status stored = table_.tryInsert(ctx);
+        const Status stored = table().tryInsert(ctx);
         if (!stored)
-            table_.reportWriteFailure(TableObject::Write::Insert, stored);
+            table().reportWriteFailure(TableObject::Write::Insert, stored);
         return stored;
     }
     // The reserved record is read again (for change-watching) and overwritten with the buffer.
-    const store::Snapshot saved = table_.save(ctx);
-    Status stored = table_.fetchAt(ctx, reserved);
+    const store::Snapshot saved = table().save(ctx);
+    Status stored = table().fetchAt(ctx, reserved);
     if (stored) {
         store::Record& buffer = *ctx.state(id()).buffer;
         for (std::size_t i = 0; i < saved.buffer.size(); ++i)
             buffer.setValue(int(i), saved.buffer[i]);
-        stored = inTransaction([&] {
-            Status written = table_.tryUpdate(ctx);
+        stored = inTransaction(ctx, [&] {
+            Status written = table().tryUpdate(ctx);
             if (written)
-                written = table_.storeTable().dropReservation(reserved.toLongLong());
+                written = table().storeTable(ctx).dropReservation(reserved.toLongLong());
             return written;
         });
     }
     if (!stored) {
-        table_.restore(ctx, saved);
-        table_.reportWriteFailure(TableObject::Write::Insert, stored);
+        table().restore(ctx, saved);
+        table().reportWriteFailure(TableObject::Write::Insert, stored);
         return stored;
     }
     reserved.clear();
     return stored;
 }
 
-int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
+int RelationObject::validateField(Context& ctx, int field, bool showMessage) const {
+    for (const auto& required : kRequiredValues) {
+        if (required.table != id() || required.field != field)
+            continue;
+        const store::Value value = ctx.state(id()).buffer->value(field - 1);
+        const QString* text = std::get_if<QString>(&value);
+        if (text ? !text->trimmed().isEmpty() : store::toInteger(value) != 0)
+            break;
+        if (showMessage)
+            ErrorReporter::instance().report(
+                RecordMessage::RequiredValue,
+                {.file = table().messageName(), .field = QString::fromLatin1(required.fieldText)});
+        return field;
+    }
     for (const auto& check : kFieldChecks) {
         if (check.table != id() || check.field != field)
             continue;
@@ -619,7 +675,7 @@ int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
             return 0;
         if (showMessage)
             ErrorReporter::instance().report(RecordMessage::FieldContentsError,
-                                             {.file = table_.messageName(),
+                                             {.file = table().messageName(),
                                               .field = QString::fromLatin1(check.fieldText),
                                               .message = QString::fromLatin1(check.fileText),
                                               .missing = missingValue(value)});
@@ -628,8 +684,8 @@ int RelationObject::validateField(Context& ctx, int field, bool showMessage) {
     return 0;
 }
 
-int RelationObject::validateRecord(Context& ctx, bool showMessage) {
-    const int fields = int(table_.def().fields.size());
+int RelationObject::validateRecord(Context& ctx, bool showMessage) const {
+    const int fields = int(table().def().fields.size());
     for (int field = 1; field <= fields; ++field)
         if (validateField(ctx, field, showMessage) != 0)
             return field;
@@ -637,24 +693,29 @@ int RelationObject::validateRecord(Context& ctx, bool showMessage) {
 }
 
 int removeAbandonedReservations(Context& ctx) {
-    if (!theRegister().ensureOpen() || theRegister().isReadOnly())
+    store::Database& db = ctx.reg().database();
+    if (!db.ensureOpen() || db.isReadOnly())
         return 0;
-    const auto abandoned = theRegister().backend().abandonedReservations();
+    const auto abandoned = db.backend().abandonedReservations();
     if (!abandoned)
         return 0;
     int removed = 0;
     for (const store::Reservation& r : abandoned.value()) {
-        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Employee}) {
+        // Only a table that numbers its records reserves them.
+        for (TableId id : kFileTables) {
             TableObject& t = tableObject(id);
-            if (t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
+            const auto& keys = t.def().keys;
+            if (std::none_of(keys.begin(), keys.end(),
+                             [](const auto& k) { return k.autoNumber; }) ||
+                t.def().physicalName.compare(r.table, Qt::CaseInsensitive) != 0 || !t.open(ctx))
                 continue;
             const store::Snapshot saved = t.save(ctx);
-            const Status done = inTransaction([&] {
+            const Status done = inTransaction(ctx, [&] {
                 Status gone = t.fetchAt(ctx, QString::number(r.row));
                 if (gone)
                     gone = t.tryRemove(ctx);
                 if (gone || gone.is(ErrorKind::NotFound))
-                    return t.storeTable().dropReservation(r.row);
+                    return t.storeTable(ctx).dropReservation(r.row);
                 return gone;
             });
             t.restore(ctx, saved);
@@ -666,22 +727,16 @@ int removeAbandonedReservations(Context& ctx) {
     return removed;
 }
 
-// Made after the table objects, in the same order; the alias's relations are its own.
 namespace relation {
-RelationObject Project{table::Project, registrations(TableId::Project)};
-RelationObject Tasks{table::Tasks, registrations(TableId::Tasks)};
-RelationObject Assigned{table::Assigned, registrations(TableId::Assigned)};
-RelationObject Status{table::Status, registrations(TableId::Status)};
-RelationObject State{table::State, registrations(TableId::State)};
-RelationObject Employee{table::Employee, registrations(TableId::Employee)};
-RelationObject Phone{table::Phone, registrations(TableId::Phone)};
-RelationObject ALT{table::ALT, registrations(TableId::ALT)};
+#define ORVALIS_RELATION_OBJECT(Name, ...) constinit RelationObject Name{TableId::Name};
+ORVALIS_TABLES(ORVALIS_RELATION_OBJECT)
+#undef ORVALIS_RELATION_OBJECT
 } // namespace relation
 
 RelationObject& relationObject(TableId id) {
-    static RelationObject* const objects[kTableCount] = {
-        &relation::Project, &relation::Tasks,    &relation::Assigned, &relation::Status,
-        &relation::State,   &relation::Employee, &relation::Phone,    &relation::ALT};
+#define ORVALIS_RELATION_OBJECT(Name, ...) &relation::Name,
+    static RelationObject* const objects[kTableCount] = {ORVALIS_TABLES(ORVALIS_RELATION_OBJECT)};
+#undef ORVALIS_RELATION_OBJECT
     return *objects[int(id)];
 }
 

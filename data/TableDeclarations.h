@@ -106,6 +106,23 @@
     FIELD(OTHERDESCRIPTION, STRING(25))                                                            \
     KEY(EMPLOYEEIDKEY, DUPLICATES, "Employee Contact Numbers", EMPLOYEEID, PHONETYPE)
 
+// The tables of the register, each once, in the order they are made at start-up:
+// TABLE(Name, PRE, Layout, DECLARATION, "physical name", "name in messages"). Name is the table's
+// label and its TableId; PRE the prefix of its key constants (PRO_BYTITLE); Layout names its
+// record buffer and field enum (TasksRecord, TasksField) and DECLARATION its declaration above.
+// ALT is the alias of Tasks: the tasks file and its layout again, under a buffer and position of
+// its own. Everything that goes over every table expands this list or walks data/Dictionary.h's
+// kTables, which is made from it.
+#define ORVALIS_TABLES(TABLE)                                                                      \
+    TABLE(Project, PRO, Project, ORVALIS_PROJECT_TABLE, "PROJECT", "Project")                      \
+    TABLE(Tasks, TAS, Tasks, ORVALIS_TASKS_TABLE, "tasks", "tasks")                                \
+    TABLE(Assigned, ASS, Assigned, ORVALIS_ASSIGNED_TABLE, "ASSIGNED", "AssignedTasks")            \
+    TABLE(Status, STS, Status, ORVALIS_STATUS_TABLE, "STATUS", "Status")                           \
+    TABLE(State, STA, State, ORVALIS_STATE_TABLE, "STATE", "State")                                \
+    TABLE(Employee, EMP, Employee, ORVALIS_EMPLOYEE_TABLE, "EMPLOYEE", "Employee")                 \
+    TABLE(Phone, PHO, Phone, ORVALIS_PHONE_TABLE, "PHONE", "Phone")                                \
+    TABLE(ALT, ALT, Tasks, ORVALIS_TASKS_TABLE, "tasks", "tasks")
+
 namespace orvalis {
 
 // The field types of the declarations, each with the C++ type its buffer member has: identifiers

@@ -3,34 +3,30 @@
 #include "data/ErrorReporter.h"
 #include "runtime/MessageService.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
 namespace orvalis {
 
 using store::ErrorKind;
 using store::OpenState;
 
-TableObject::TableObject(TableId id, store::Database& db) : id_(id), table_(db, tableDef(id)) {}
-
-bool TableObject::open(Context& ctx) {
-    store::Result<OpenState> opened = table_.open(ctx.state(id_));
+bool TableObject::open(Context& ctx) const {
+    store::Table& table = storeTable(ctx);
+    store::Result<OpenState> opened = table.open(ctx.state(id_));
     MessageFill fill{.file = messageName()};
     // A server that is down or restarting may be back in a moment: the user says when to try.
     while (opened.is(ErrorKind::Unreachable)) {
         fill.errorText = opened.error().text;
         if (ErrorReporter::instance().report(RecordMessage::ServerUnreachable, fill) != ButtonRetry)
             break;
-        opened = table_.open(ctx.state(id_));
+        opened = table.open(ctx.state(id_));
     }
     if (opened) {
         // A register that cannot be written is one notice, for the first table opened.
-        if (table_.database().takeReadOnlyNotice())
+        if (table.database().takeReadOnlyNotice())
             ErrorReporter::instance().report(RecordMessage::AccessDenied, fill);
         if (opened.value() == OpenState::Recreated)
             showMessage(QStringLiteral("The register %1 had no %2 table. An empty one has been "
                                        "made; any records it held are not in this register.")
-                            .arg(table_.database().shownLocation(), messageName()),
+                            .arg(table.database().shownLocation(), messageName()),
                         QStringLiteral("Table Created"), MessageIcon::Warning);
         return true;
     }
@@ -42,8 +38,8 @@ bool TableObject::open(Context& ctx) {
     return false;
 }
 
-void TableObject::close(Context& ctx) {
-    table_.close(ctx.state(id_));
+void TableObject::close(Context& ctx) const {
+    storeTable(ctx).close(ctx.state(id_));
 }
 
 int TableObject::keyIndex(Key key) const {
@@ -53,23 +49,23 @@ int TableObject::keyIndex(Key key) const {
 }
 
 void TableObject::setOrder(Context& ctx, Key key) const {
-    table_.setOrder(ctx.state(id_), keyIndex(key));
+    storeTable(ctx).setOrder(ctx.state(id_), keyIndex(key));
 }
 
 void TableObject::setPosition(Context& ctx, Key key, int components) const {
-    table_.setPosition(ctx.state(id_), keyIndex(key), components);
+    storeTable(ctx).setPosition(ctx.state(id_), keyIndex(key), components);
 }
 
-template <class Read> store::Status TableObject::reading(Read&& read) {
+template <class Read> store::Status TableObject::reading(store::Table& table, Read&& read) const {
     store::Status status = read();
     if (!status.is(ErrorKind::KeyDamaged))
         return status;
     MessageFill fill{.file = messageName()};
     ErrorReporter::instance().report(RecordMessage::InvalidKey, fill);
     // A register open for reading is never rewritten; repairing it is asked for explicitly.
-    if (table_.isReadOnly())
+    if (table.isReadOnly())
         return status;
-    const store::Status rebuilt = table_.rebuildKeys();
+    const store::Status rebuilt = table.rebuildKeys();
     if (!rebuilt) {
         fill.errorText = rebuilt.text();
         ErrorReporter::instance().report(RecordMessage::KeyNotBuilt, fill);
@@ -78,26 +74,31 @@ template <class Read> store::Status TableObject::reading(Read&& read) {
     return read();
 }
 
-store::Status TableObject::setPositionAt(Context& ctx, Key key, QStringView position) {
+store::Status TableObject::setPositionAt(Context& ctx, Key key, QStringView position) const {
     const int index = keyIndex(key);
-    return reading([&] { return table_.setPositionAt(ctx.state(id_), index, position); });
+    store::Table& t = storeTable(ctx);
+    return reading(t, [&] { return t.setPositionAt(ctx.state(id_), index, position); });
 }
 
-store::Status TableObject::next(Context& ctx, store::FieldSet fields) {
-    return reading([&] { return table_.next(ctx.state(id_), fields); });
+store::Status TableObject::next(Context& ctx, store::FieldSet fields) const {
+    store::Table& t = storeTable(ctx);
+    return reading(t, [&] { return t.next(ctx.state(id_), fields); });
 }
 
-store::Status TableObject::previous(Context& ctx, store::FieldSet fields) {
-    return reading([&] { return table_.previous(ctx.state(id_), fields); });
+store::Status TableObject::previous(Context& ctx, store::FieldSet fields) const {
+    store::Table& t = storeTable(ctx);
+    return reading(t, [&] { return t.previous(ctx.state(id_), fields); });
 }
 
-store::Status TableObject::fetch(Context& ctx, Key key) {
+store::Status TableObject::fetch(Context& ctx, Key key) const {
     const int index = keyIndex(key);
-    return reading([&] { return table_.fetch(ctx.state(id_), index); });
+    store::Table& t = storeTable(ctx);
+    return reading(t, [&] { return t.fetch(ctx.state(id_), index); });
 }
 
-store::Status TableObject::fetchAt(Context& ctx, QStringView position) {
-    return reading([&] { return table_.fetchAt(ctx.state(id_), position); });
+store::Status TableObject::fetchAt(Context& ctx, QStringView position) const {
+    store::Table& t = storeTable(ctx);
+    return reading(t, [&] { return t.fetchAt(ctx.state(id_), position); });
 }
 
 void TableObject::reportWriteFailure(Write write, const store::Status& failure) const {
@@ -121,63 +122,44 @@ void TableObject::reportWriteFailure(Write write, const store::Status& failure) 
     }
 }
 
-store::Status TableObject::insert(Context& ctx) {
+store::Status TableObject::insert(Context& ctx) const {
     store::Status status = tryInsert(ctx);
     if (!status)
         reportWriteFailure(Write::Insert, status);
     return status;
 }
 
-store::Status TableObject::update(Context& ctx) {
+store::Status TableObject::update(Context& ctx) const {
     store::Status status = tryUpdate(ctx);
     if (!status)
         reportWriteFailure(Write::Update, status);
     return status;
 }
 
-store::Status TableObject::remove(Context& ctx) {
+store::Status TableObject::remove(Context& ctx) const {
     store::Status status = tryRemove(ctx);
     if (!status)
         reportWriteFailure(Write::Remove, status);
     return status;
 }
 
-// The register comes first so that it outlives the tables that use it; the tables follow in
-// their start-up order.
-namespace {
-store::Database registerDatabase;
-}
-
 namespace table {
-TableObject Project{TableId::Project, registerDatabase};
-TableObject Tasks{TableId::Tasks, registerDatabase};
-TableObject Assigned{TableId::Assigned, registerDatabase};
-TableObject Status{TableId::Status, registerDatabase};
-TableObject State{TableId::State, registerDatabase};
-TableObject Employee{TableId::Employee, registerDatabase};
-TableObject Phone{TableId::Phone, registerDatabase};
-TableObject ALT{TableId::ALT, registerDatabase};
+constinit TableObject Project{TableId::Project};
+constinit TableObject Tasks{TableId::Tasks};
+constinit TableObject Assigned{TableId::Assigned};
+constinit TableObject Status{TableId::Status};
+constinit TableObject State{TableId::State};
+constinit TableObject Employee{TableId::Employee};
+constinit TableObject Phone{TableId::Phone};
+constinit TableObject ALT{TableId::ALT};
 } // namespace table
 
 store::Database& theRegister() {
-    return registerDatabase;
+    return Register::program().database();
 }
 
 void setRegisterLocation(const QString& location) {
-    registerDatabase.close();
-    registerDatabase.setLocation(location);
-}
-
-QString defaultRegisterLocation() {
-    const QString chosen = qEnvironmentVariable("ORVALIS_DATA");
-    if (!chosen.isEmpty())
-        return chosen;
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    const QString dir = base + QStringLiteral("/orvalis");
-    QDir().mkpath(dir);
-    return dir + QStringLiteral("/orvalis.db");
+    Register::program().setLocation(location);
 }
 
 TableObject& tableObject(TableId id) {

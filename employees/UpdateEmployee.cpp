@@ -284,6 +284,8 @@ void UpdateEmployee::opened() {
     fetchState();
     showMaritalStatus();
     focusControl(ssn_);
+    // The number the form opens on is typed over, as a field reached with Tab is.
+    controls().widget<QLineEdit>(ssn_)->selectAll();
 }
 
 bool UpdateEmployee::closing() {

@@ -9,7 +9,7 @@ namespace orvalis {
 namespace {
 
 store::Values keyPrefix(Context& ctx, Key key, int components) {
-    store::Table& table = tableObject(key.table).storeTable();
+    store::Table& table = tableObject(key.table).storeTable(ctx);
     const store::TableState& state = ctx.state(key.table);
     store::Values values = table.keyValues(key.index, table.bufferValues(state));
     values.resize(std::size_t(components));

@@ -38,7 +38,7 @@ ReportReading::Step ReportReading::read(int count, ReportRenderer& renderer) {
 
 ReportReading::Step ReportReading::read(int count,
                                         const std::function<bool(const ReportRow&)>& take) {
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     for (int i = 0; i < count; ++i) {
         while (current_ < views_.size() && !views_[current_].next()) {
             if (views_[current_].failed())

@@ -8,8 +8,10 @@
 #include "runtime/MessageService.h"
 #include "runtime/window/WindowEngine.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -162,6 +164,24 @@ void ProjectForDateRange::pickDate(qint32& date) {
         return;
     if (auto picker = makeDatePicker(ctx(), QStringLiteral("Select start date..."), date))
         call(std::move(picker), NoRequest, [this](int) { showDates(); });
+}
+
+bool ProjectForDateRange::takeEvent(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        // Enter that no control used (a date field leaves it) presses the focused button, else
+        // the window's default one, "Go".
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            QPushButton* pressed =
+                focused && window()->isAncestorOf(focused) ? focused : pauseButton_;
+            if (pressed && pressed->isEnabled())
+                pressed->click();
+            return true;
+        }
+    }
+    return ReportProcess::takeEvent(event);
 }
 
 bool ProjectForDateRange::eventFilter(QObject* watched, QEvent* event) {

@@ -29,6 +29,8 @@ protected:
     void buildPrompt() override;
     void opened() override;
     void takeAccepted(int control) override;
+    // Enter presses "Go" (or the focused button), as a dialog's default button is pressed.
+    bool takeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void runEnded(bool printed) override;
     bool startsAtOnce() const override { return false; }

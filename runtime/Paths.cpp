@@ -26,8 +26,12 @@ QString Paths::registerFile() {
     if (!chosen.isEmpty()) {
         return chosen;
     }
+    return dataDirectory() + QStringLiteral("/orvalis.db");
+}
+
+QString Paths::dataDirectory() {
     return xdgDirectory("XDG_DATA_HOME", QStringLiteral(".local/share")) +
-           QStringLiteral("/orvalis/orvalis.db");
+           QStringLiteral("/orvalis");
 }
 
 QString Paths::configDirectory() {

@@ -11,6 +11,9 @@ public:
     // an address of a shared server), else orvalis.db in the user's data directory
     // ($XDG_DATA_HOME/orvalis, else ~/.local/share/orvalis).
     static QString registerFile();
+    // The user's own data directory, where the register is unless $ORVALIS_DATA says otherwise:
+    // $XDG_DATA_HOME/orvalis, else ~/.local/share/orvalis. A relative $XDG_DATA_HOME is ignored.
+    static QString dataDirectory();
 
     // $XDG_CONFIG_HOME/orvalis, else ~/.config/orvalis.
     static QString configDirectory();

@@ -3,7 +3,11 @@
 #include "runtime/DayNumber.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace orvalis {
 
@@ -65,6 +69,56 @@ int monthFromName(const QString& name) {
         if (QString::fromLatin1(monthNames[m]).startsWith(name, Qt::CaseInsensitive))
             return m + 1;
     return 0;
+}
+
+// Where month, day and year stand among the three numbers of a typed date.
+struct DateOrder {
+    int month = 0, day = 1, year = 2;
+};
+
+// The order of the parts of the user's own short date form, and the mark between them, when
+// that form is three numbers ("dd.MM.yy", "yyyy-MM-dd"); nothing otherwise.
+std::optional<std::pair<DateOrder, QChar>> localeDateOrder() {
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    DateOrder order;
+    QChar separator;
+    int part = 0;
+    for (qsizetype at = 0; at < format.size();) {
+        const QChar c = format[at];
+        qsizetype end = at;
+        while (end < format.size() && format[end] == c)
+            ++end;
+        if (c == u'd' || c == u'M' || c == u'y') {
+            if (part > 2 || (c != u'y' && end - at > 2))
+                return std::nullopt; // a weekday or a month's name
+            (c == u'd' ? order.day : c == u'M' ? order.month : order.year) = part++;
+        } else if (!c.isSpace() && separator.isNull()) {
+            separator = c;
+        }
+        at = end;
+    }
+    if (part != 3 || order.day == order.month || order.day == order.year ||
+        order.month == order.year)
+        return std::nullopt;
+    return std::pair{order, separator};
+}
+
+// How the three numbers of a typed date are read. Separated by "/" they are read month first, as
+// the date pictures show dates; a year of four digits first is read year, month, day, as ISO
+// dates are written; typed with the marks of the user's own short form, in that form's order;
+// anything else month first.
+DateOrder dateOrderOf(const QStringList& numbers, const QString& separators) {
+    const auto allAre = [&separators](QChar mark) {
+        return !separators.isEmpty() && std::all_of(separators.begin(), separators.end(),
+                                                    [mark](QChar c) { return c == mark; });
+    };
+    if (numbers[0].size() > 2 && numbers[1].size() <= 2 && numbers[2].size() <= 2)
+        return {.month = 1, .day = 2, .year = 0};
+    if (allAre(u'/'))
+        return {};
+    if (const auto own = localeDateOrder(); own && allAre(own->second))
+        return own->first;
+    return {};
 }
 
 } // namespace
@@ -386,12 +440,15 @@ ParsedInput Picture::parseDate(const QString& typed) const {
 
     // Split into runs of digits and runs of letters; blanks, "/", "-", "." and "," separate them.
     QStringList numbers;
+    QString separators; // the marks between the parts, blanks left out
     QString name;
     int namePosition = -1;
     int position = 0;
     for (qsizetype at = 0; at < text.size();) {
         const QChar c = text[at];
         if (c.isSpace() || c == u'/' || c == u'-' || c == u'.' || c == u',') {
+            if (!c.isSpace())
+                separators += c;
             ++at;
             continue;
         }
@@ -424,17 +481,23 @@ ParsedInput Picture::parseDate(const QString& typed) const {
         day = numbers[0].toInt();
         yearText = numbers[1];
     } else {
-        if (numbers.size() != 3 || numbers[0].size() > 2 || numbers[1].size() > 2)
+        if (numbers.size() != 3)
             return shape;
-        month = numbers[0].toInt();
-        day = numbers[1].toInt();
-        yearText = numbers[2];
+        const DateOrder order = dateOrderOf(numbers, separators);
+        const QString& monthText = numbers[order.month];
+        const QString& dayText = numbers[order.day];
+        if (monthText.size() > 2 || dayText.size() > 2)
+            return shape;
+        month = monthText.toInt();
+        day = dayText.toInt();
+        yearText = numbers[order.year];
     }
     if (yearText.size() > 4)
         return shape;
     int year = yearText.toInt();
+    const int thisYear = QDate::currentDate().year();
     if (yearText.size() <= 2)
-        year = expandTwoDigitYear(year, QDate::currentDate().year());
+        year = expandTwoDigitYear(year, thisYear);
 
     if (month < 1 || month > 12)
         return refused(QStringLiteral("There is no month %1.").arg(month));
@@ -445,6 +508,12 @@ ParsedInput Picture::parseDate(const QString& typed) const {
                            .arg(day)
                            .arg(QString::fromLatin1(monthNames[month - 1]))
                            .arg(year));
+    // A picture that shows two digits of the year holds only the years they bring back; any
+    // other year would come back as another century the next time the field is read.
+    if (dateForm_ == 1 && expandTwoDigitYear(year % 100, thisYear) != year)
+        return refused(QStringLiteral("Enter a date from 1/1/%1 to 12/31/%2.")
+                           .arg(thisYear - 80)
+                           .arg(thisYear + 19));
     return accepted(*dayNumber(year, month, day));
 }
 

@@ -67,9 +67,9 @@ public:
 
     // Reads what the user typed. Blanks around the input do not matter (a text keeps its leading
     // blanks), and empty input is 0 (or the empty text). Numbers may carry "," between
-    // thousands; dates are typed month first ("3/10/2003", "3-10-03") or with the month's name
-    // ("Mar 10, 2003", "10 March 2003"), a two-digit year meaning the year from 80 years before
-    // to 19 after the current one; times as "9:30" or "09:30:15"; patterns as shown or as the
+    // thousands; dates month first ("3/10/2003"), year first ("2003-03-10"), in the user's short
+    // form ("10.03.03": QLocale()) or with the month's name ("Mar 10, 2003"), a two-digit year
+    // being from 80 years before to 19 after this one; times as "9:30"; patterns as shown or as the
     // bare digits. Anything else, a value that does not exist (31 February) or one that does not
     // fit (an 11-digit telephone number, a number beyond 64 bits, a text longer than the picture)
     // is refused with an error text meant for the user.

@@ -33,7 +33,7 @@ LevelPassCount ProcessLevels(Context& ctx, qint32 startDate) {
         // Inside the caller's transaction the register's write lock is held from before the
         // walk, so no other station can change a task between the walk and its write: the task
         // as the walk read it is the task as stored, and need not be read a second time.
-        const bool readStaysCurrent = theRegister().transactionDepth() > 0;
+        const bool readStaysCurrent = ctx.reg().database().transactionDepth() > 0;
 
         // The walk takes the project's tasks level by level, each level by start date.
         static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID, TasksField::LEVEL,

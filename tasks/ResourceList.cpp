@@ -60,7 +60,7 @@ void ResourceList::setTask(qint32 task) {
     atEnd_ = task == 0 || !open_;
     endResetModel();
     if (!atEnd_) {
-        const store::ReadRun run(theRegister());
+        const store::ReadRun run(ctx_->reg().database());
         append(walker_->first(pageSize_));
     }
 }
@@ -128,7 +128,7 @@ bool ResourceList::canFetchMore(const QModelIndex& parent) const {
 void ResourceList::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent))
         return;
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_->reg().database());
     if (entries_.empty())
         append(walker_->first(pageSize_));
     else

@@ -1,6 +1,7 @@
 #include "tasks/ResourceTree.h"
 
 #include "components/DrawnIcon.h"
+#include "data/KeyWalker.h"
 #include "data/TableObject.h"
 #include "runtime/window/WindowEngine.h"
 #include "store/Database.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 namespace orvalis {
@@ -22,7 +24,8 @@ constexpr qint32 kNavy = 0x800000;
 constexpr qint32 kWhite = 0xFFFFFF;
 constexpr int kTextRoom = 255; // the work field the texts are made in
 constexpr int kShown = 200;    // and what the row keeps of it
-constexpr int kFindPages = 32; // pages of projects read on to select a row again
+// Projects shown before the one a record is sought in, so that it is seen among its neighbours.
+constexpr int kShownBefore = 16;
 // Records of parents not wanted that a walk through a child table reads on through before it
 // seeks past them.
 constexpr int kMostPassed = 16;
@@ -420,21 +423,22 @@ void ResourceTree::loadPageTasks(std::vector<TreeRow>& projects, std::vector<Tre
     }
 }
 
-int ResourceTree::readProjects(int projects) {
-    // One snapshot for the page: the register is not locked again for every read.
-    const store::ReadRun run(theRegister());
+int ResourceTree::readPage(qint32 from, qint32 until, int projects, std::vector<TreeRow>& out,
+                           qint32& last, bool& ended) {
     auto& PRO = ctx_.PRO;
     std::vector<TreeRow> page;
-    PRO.PROJECTID = lastProject_ + 1;
+    PRO.PROJECTID = from;
     table::Project.setPosition(ctx_, PRO_ByProjectId);
     int read = 0;
     while (read < projects) {
         if (!readOk(table::Project.next(ctx_))) {
-            allProjects_ = true;
+            ended = true;
             break;
         }
+        if (PRO.PROJECTID > until)
+            break;
         ++read;
-        lastProject_ = PRO.PROJECTID;
+        last = PRO.PROJECTID;
         TreeRow r = projectRow();
         if (expandedOnBuild(1, r.position)) {
             r.level = 1;
@@ -442,8 +446,19 @@ int ResourceTree::readProjects(int projects) {
         }
         page.push_back(std::move(r));
     }
-    std::vector<TreeRow> out;
     loadPageTasks(page, out);
+    return read;
+}
+
+int ResourceTree::readProjects(int projects) {
+    // One snapshot for the page: the register is not locked again for every read.
+    const store::ReadRun run(ctx_.reg().database());
+    std::vector<TreeRow> out;
+    bool ended = false;
+    const int read = readPage(lastProject_ + 1, std::numeric_limits<qint32>::max(), projects, out,
+                              lastProject_, ended);
+    if (ended)
+        allProjects_ = true;
     if (!out.empty()) {
         beginInsertRows({}, count(), count() + int(out.size()) - 1);
         rows_.insert(rows_.end(), std::make_move_iterator(out.begin()),
@@ -453,21 +468,88 @@ int ResourceTree::readProjects(int projects) {
     return read;
 }
 
-void ResourceTree::build() {
+namespace {
+
+qint32 projectNumber(const WalkedRecord& r) {
+    return qint32(store::toInteger(r.values.at(std::size_t(ProjectField::PROJECTID))));
+}
+
+} // namespace
+
+int ResourceTree::fetchBefore() {
+    if (!canFetchBefore())
+        return 0;
+    std::vector<TreeRow> out;
+    qint32 from = firstProject_;
+    {
+        const store::ReadRun run(ctx_.reg().database());
+        // The page before the first project shown, sought by key from that project.
+        KeyWalker walker(ctx_, PRO_ByProjectId);
+        const std::optional<WalkedRecord> first = walker.locate(qint64(firstProject_));
+        const std::vector<WalkedRecord> before =
+            first ? walker.before(first->position, pageSize_) : walker.last(pageSize_);
+        if (int(before.size()) < pageSize_)
+            allBefore_ = true;
+        if (before.empty())
+            return 0;
+        from = projectNumber(before.front());
+        qint32 last = 0;
+        bool ended = false;
+        readPage(from, firstProject_ - 1, pageSize_, out, last, ended);
+    }
+    firstProject_ = from;
+    if (out.empty())
+        return 0;
+    beginInsertRows({}, 1, int(out.size()));
+    rows_.insert(rows_.begin() + 1, std::make_move_iterator(out.begin()),
+                 std::make_move_iterator(out.end()));
+    endInsertRows();
+    return int(out.size());
+}
+
+void ResourceTree::startRows(qint32 from, bool allBefore) {
     beginResetModel();
     rows_.clear();
     TreeRow root;
     root.display = QStringLiteral("Projects");
     root.icon = FolderIcon;
     rows_.push_back(root);
-    lastProject_ = -1;
+    firstProject_ = from;
+    lastProject_ = from - 1;
+    allBefore_ = allBefore;
     allProjects_ = false;
     failed_ = false;
     endResetModel();
+}
+
+void ResourceTree::buildAround(qint32 project) {
+    qint32 from = 0;
+    bool allBefore = true;
+    {
+        const store::ReadRun run(ctx_.reg().database());
+        KeyWalker walker(ctx_, PRO_ByProjectId);
+        const std::optional<WalkedRecord> at = walker.locate(qint64(project));
+        if (at) {
+            const std::vector<WalkedRecord> before = walker.before(at->position, kShownBefore);
+            from = projectNumber(before.empty() ? *at : before.front());
+            allBefore = int(before.size()) < kShownBefore;
+        }
+    }
+    startRows(from, allBefore);
+    readProjects(pageSize_);
+}
+
+void ResourceTree::build() {
+    startRows(0, true);
     readProjects(pageSize_);
 }
 
 void ResourceTree::refresh() {
+    startRows(firstProject_, allBefore_);
+    readProjects(pageSize_);
+}
+
+void ResourceTree::refreshFromStart() {
     build();
 }
 
@@ -485,16 +567,7 @@ void ResourceTree::beginExpandAll() {
     firstForProgress_ = table::Project.next(ctx_) ? ctx_.PRO.PROJECTID : 0;
     table::Project.setOrder(ctx_, PRO_ByProjectId);
     lastForProgress_ = table::Project.previous(ctx_) ? ctx_.PRO.PROJECTID : 0;
-    beginResetModel();
-    rows_.clear();
-    TreeRow root;
-    root.display = QStringLiteral("Projects");
-    root.icon = FolderIcon;
-    rows_.push_back(root);
-    lastProject_ = -1;
-    allProjects_ = false;
-    failed_ = false;
-    endResetModel();
+    startRows(0, true);
 }
 
 bool ResourceTree::expandAllStep(int projects) {
@@ -546,7 +619,7 @@ int ResourceTree::expand(int r) {
     at.level = depth;
     at.loaded = true;
     expanded_.insert({depth, at.position});
-    const store::ReadRun run(theRegister());
+    const store::ReadRun run(ctx_.reg().database());
     std::vector<TreeRow> children;
     if (readRecord(r)) {
         TreeRow fresh = depth == 1 ? projectRow() : depth == 2 ? taskRow() : assignmentRow();
@@ -591,41 +664,43 @@ void ResourceTree::contract(int r) {
 
 // ---- finding rows ----
 
+std::optional<qint32> ResourceTree::projectOf(int depth, const QString& position) {
+    if (depth == 1 && table::Project.fetchAt(ctx_, position))
+        return ctx_.PRO.PROJECTID;
+    if (depth == 2 && table::Tasks.fetchAt(ctx_, position))
+        return ctx_.TAS.PROJECTID;
+    if (depth == 3 && table::Assigned.fetchAt(ctx_, position)) {
+        ctx_.TAS.TASKID = ctx_.ASS.TASKID;
+        if (table::Tasks.fetch(ctx_, TAS_BYTASKID))
+            return ctx_.TAS.PROJECTID;
+    }
+    return std::nullopt;
+}
+
 int ResourceTree::find(int depth, const QString& position) {
-    const auto scan = [&](int from) {
-        for (int r = from; r < count(); ++r)
+    const auto scan = [&] {
+        for (int r = 0; r < count(); ++r)
             if (row(r).depth() == depth && row(r).position == position)
                 return r;
         return -1;
     };
-    int found = scan(0);
-    if (found >= 0 || depth < 1 || depth > 3)
+    const int found = scan();
+    if (found >= 0 || depth < 1 || depth > 3 || position.isEmpty())
         return found;
-    const store::ReadRun run(theRegister());
-    // Beyond the projects read: read on up to the record's project, if the record is there.
-    qint32 project = 0;
-    bool there = false;
-    if (depth == 1 && table::Project.fetchAt(ctx_, position)) {
-        project = ctx_.PRO.PROJECTID;
-        there = true;
-    } else if (depth == 2 && table::Tasks.fetchAt(ctx_, position)) {
-        project = ctx_.TAS.PROJECTID;
-        there = true;
-    } else if (depth == 3 && table::Assigned.fetchAt(ctx_, position)) {
-        ctx_.TAS.TASKID = ctx_.ASS.TASKID;
-        there = table::Tasks.fetch(ctx_, TAS_BYTASKID).ok();
-        project = ctx_.TAS.PROJECTID;
+    std::optional<qint32> project;
+    {
+        const store::ReadRun run(ctx_.reg().database());
+        project = projectOf(depth, position);
     }
-    // A record far down a large register is not worth reading every project before it: after a
-    // few pages the rows stay as they are, to be reached by scrolling.
-    for (int pages = 0; there && found < 0 && lastProject_ < project && pages < kFindPages;
-         ++pages) {
-        const int from = count();
-        if (!ensureMore())
-            break;
-        found = scan(from);
-    }
-    return found;
+    if (!project)
+        return -1; // gone
+    const bool shown =
+        (allBefore_ || *project >= firstProject_) && (allProjects_ || *project <= lastProject_);
+    if (shown)
+        return -1; // its project is among the rows, the record is not (a node collapsed)
+    // Far from the rows read: they are read again around its project, found by key.
+    buildAround(*project);
+    return scan();
 }
 
 int ResourceTree::taskRowOf(int r) const {
@@ -644,6 +719,8 @@ int ResourceTree::nextRow(int r) {
 }
 
 int ResourceTree::previousRow(int r) {
+    if (r == 1)
+        r += fetchBefore(); // the project before the first shown, not the root
     if (r <= 0)
         return r;
     int at = r - 1;
@@ -667,6 +744,14 @@ int ResourceTree::nextAtDepth(int r, int depth) {
 int ResourceTree::previousAtDepth(int r, int depth) {
     int at = r - 1;
     while (at >= 0) {
+        if (at == 0 && depth > 0 && canFetchBefore()) {
+            // Past the first project shown: the projects before it are read in first.
+            const int inserted = fetchBefore();
+            r += inserted;
+            at += inserted;
+            if (inserted > 0)
+                continue;
+        }
         const int d = row(at).depth();
         if (d == depth)
             return at;

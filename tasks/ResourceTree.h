@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QIcon>
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -38,7 +39,9 @@ struct TreeRow {
 // employee order. A node's children are read only when the node is expanded; a collapsed node
 // costs one read to learn whether it gets an expand box. The projects themselves are read a page
 // at a time, as the view asks for more (fetchMore), so opening and rebuilding on a register of any
-// size read about what is on screen.
+// size read about what is on screen. The rows need not begin at the first project: to show a
+// record far down the register the rows are read again around its project, sought by key, and the
+// projects before them are read a page at a time as the view scrolls up (fetchBefore).
 //
 // The set of expanded nodes, by depth and position, is kept apart from the rows: every rebuild
 // expands them again. Reads go through the table objects in the window's Context, whose buffers
@@ -68,8 +71,15 @@ public:
     // Projects read per page.
     void setPageSize(int projects) { pageSize_ = projects; }
 
-    // Empties the rows, keeps the expanded nodes, and reads the first page again.
+    // Empties the rows, keeps the expanded nodes, and reads a page again from the first project
+    // shown (so the rows stay where the user has been).
     void refresh();
+    // The same, from the first project of the register.
+    void refreshFromStart();
+    // Whether projects before the first one shown are still to be read, and reads a page of them
+    // in between the root and that project; answers the rows put in.
+    bool canFetchBefore() const { return !allBefore_ && !failed_; }
+    int fetchBefore();
     // Forgets every expanded node and reads the first page: the root and the projects, collapsed.
     void contractAll();
     // Expand all, a page of projects per step so that the window stays responsive: every project
@@ -90,9 +100,9 @@ public:
     }
     int expandedCount() const { return int(expanded_.size()); }
 
-    // The row of this depth whose record has this position, reading further pages of projects
-    // (a bounded number of them) up to the record's project when it lies beyond those read; -1
-    // when there is none.
+    // The row of this depth whose record has this position; -1 when there is none. When the
+    // record's project lies outside the projects shown, the rows are read again around it (its
+    // project sought by key, whatever the size of the register) before they are searched.
     int find(int depth, const QString& position);
     // The task row a row belongs to (itself for a task, the task above an assignment); -1 for the
     // root and projects.
@@ -121,6 +131,18 @@ private:
     int previousAtDepth(int r, int depth);
     // Appends the next page of projects, with the subtrees of those expanded.
     int readProjects(int projects);
+    // Reads up to `projects` projects from number `from` on, none past `until`, with the subtrees
+    // of those expanded, into `out`; answers how many were read, leaves `last` on the number of
+    // the last one and sets `ended` when the end of the table was met.
+    int readPage(qint32 from, qint32 until, int projects, std::vector<TreeRow>& out, qint32& last,
+                 bool& ended);
+    // Empties the rows but for the root; the next page read begins at project number `from`.
+    void startRows(qint32 from, bool allBefore);
+    // Reads the rows again from a little before the project numbered `project` (or the first one
+    // after it).
+    void buildAround(qint32 project);
+    // The number of the project a record of this depth at this position belongs to.
+    std::optional<qint32> projectOf(int depth, const QString& position);
     // The tasks of the page's projects and the assignments of their tasks, each table walked once
     // in its key order (see walkChildren) instead of a seek per parent.
     void loadPageTasks(std::vector<TreeRow>& projects, std::vector<TreeRow>& out);
@@ -152,7 +174,9 @@ private:
     std::unordered_set<std::pair<int, QString>, NodeHash> expanded_;
     int pageSize_ = 64;
     qint32 lastProject_ = -1; // the number of the last project read; -1 none yet
+    qint32 firstProject_ = 0; // the rows begin with the first project numbered this or more
     bool allProjects_ = false;
+    bool allBefore_ = true; // no project lies before the first one shown
     bool expandAll_ = false;
     bool failed_ = false;
     qint32 firstForProgress_ = 0, lastForProgress_ = 0;

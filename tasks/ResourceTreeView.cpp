@@ -10,7 +10,10 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace orvalis {
 
@@ -153,6 +156,17 @@ ResourceTreeView::ResourceTreeView(QWidget* parent) : QListView(parent) {
 void ResourceTreeView::setTree(ResourceTree* tree) {
     tree_ = tree;
     setModel(tree);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ResourceTreeView::fillAbove);
+}
+
+void ResourceTreeView::fillAbove() {
+    QScrollBar* bar = verticalScrollBar();
+    if (!tree_ || bar->value() != bar->minimum() || !tree_->canFetchBefore())
+        return;
+    // The rows seen under the root keep their place on the screen.
+    const int inserted = tree_->fetchBefore();
+    if (inserted > 0)
+        scrollTo(tree_->index(inserted), QAbstractItemView::PositionAtTop);
 }
 
 QRect ResourceTreeView::boxRect(int row) const {
@@ -218,6 +232,20 @@ void ResourceTreeView::keyPressEvent(QKeyEvent* event) {
         emit changeRequested();
         event->accept();
         return;
+    }
+    if (tree_ && tree_->canFetchBefore()) {
+        if ((mods == Qt::NoModifier || mods == Qt::ControlModifier) &&
+            event->key() == Qt::Key_Home) {
+            emit homeRequested();
+            event->accept();
+            return;
+        }
+        // Up from near the first project shown goes on to the projects before it, not to the
+        // root.
+        const int page = std::max(1, viewport()->height() / std::max(1, sizeHintForRow(0)));
+        if (mods == Qt::NoModifier && ((event->key() == Qt::Key_Up && row == 1) ||
+                                       (event->key() == Qt::Key_PageUp && row <= page)))
+            tree_->fetchBefore();
     }
     if (mods == Qt::NoModifier && event->key() == Qt::Key_Insert) {
         emit insertRequested();

@@ -10,7 +10,8 @@ class ResourceTree;
 // expand box on a collapsed node (and a contract box on an expanded one with rows under it), its
 // icon and its colours (the row's own colours when selected). A click on a box, Ctrl+Right and
 // Ctrl+Left, a double-click or Enter, and Insert and Delete are passed on as requests; the tree
-// acts on them. It accepts drops of employees from the Resources list, and nothing else.
+// acts on them. It accepts drops of employees from the Resources list, and nothing else. When the
+// rows begin past the first project, scrolling or moving up to the top reads the projects above.
 class ResourceTreeView : public QListView {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
 
     // Where a row's expand box lies in the viewport (empty for a row without one).
     QRect boxRect(int row) const;
+    // Scrolled to the top while projects before the rows are still to be read: a page of them
+    // comes in above, and the rows seen stay where they were.
+    void fillAbove();
     // The row a drag now hovers (-1: none).
     int dropRow() const { return dropRow_; }
 
@@ -32,6 +36,8 @@ signals:
     void deleteRequested();
     void employeeDropped(int row, qint32 employee);
     void contextMenuRequested(const QPoint& globalPos);
+    // Home while the rows begin past the first project: the tree is to be read from its start.
+    void homeRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

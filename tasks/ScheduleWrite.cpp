@@ -8,7 +8,7 @@ namespace orvalis {
 
 store::Status WriteWithLevelPass(Context& ctx, const QString& what,
                                  const std::function<store::Status()>& write) {
-    RegisterTransaction transaction(table::Tasks);
+    RegisterTransaction transaction(ctx, table::Tasks);
     if (!transaction.ok())
         return store::Status(store::ErrorKind::Failed,
                              QStringLiteral("the transaction could not be begun"));

@@ -182,6 +182,13 @@ void TreeBrowseProjects::buildWindow() {
     connect(view_, &ResourceTreeView::insertRequested, this, [this] { run(Action::Insert); });
     connect(view_, &ResourceTreeView::deleteRequested, this, [this] { run(Action::Delete); });
     connect(view_, &ResourceTreeView::contextMenuRequested, this, &TreeBrowseProjects::showMenu);
+    connect(view_, &ResourceTreeView::homeRequested, this, [this] {
+        rebuilding_ = true;
+        tree_->refreshFromStart();
+        selectRow(0);
+        rebuilding_ = false;
+        currentChanged();
+    });
     connect(view_, &ResourceTreeView::employeeDropped, this,
             [this](int row, qint32 employee) { assign(employee, row); });
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -309,12 +316,23 @@ void TreeBrowseProjects::updateButtons() {
 
 void TreeBrowseProjects::refresh() {
     const int before = selectedRow();
+    // The record selected now: without a target the selection stays on it, which after a rebuild
+    // need not be the same row number (the rows may begin elsewhere).
+    const int depth = before > 0 ? tree_->row(before).depth() : 0;
+    const QString position = before > 0 ? tree_->row(before).position : QString();
     rebuilding_ = true;
     tree_->refresh();
     int row = targetDepth_ != 0 ? tree_->find(targetDepth_, targetPosition_) : -1;
-    if (row < 0)
-        row = std::min(std::max(before, 0), tree_->count() - 1); // the selection stays
+    if (row < 0 && depth > 0)
+        row = tree_->find(depth, position);
+    if (row < 0) {
+        // Gone (deleted): the row that takes its place, among those read before.
+        while (before >= tree_->count() && tree_->canFetchMore({}))
+            tree_->fetchMore({});
+        row = std::min(std::max(before, 0), tree_->count() - 1);
+    }
     selectRow(row);
+    view_->fillAbove();
     rebuilding_ = false;
     afterRebuild();
 }
@@ -615,10 +633,14 @@ void TreeBrowseProjects::assign(qint32 employee, int dropRow) {
     ASS.EMPLOYEEID = employee;
     if (!relation::Assigned.insert(ctx()))
         return; // the record layer has said why (an employee already on the task)
+    const qint32 assignedTo = ASS.TASKID;
     targetDepth_ = 3;
     targetPosition_ = table::Assigned.position(ctx());
     refresh();
-    resources_->remove(employee);
+    // The list may belong to another task than the one dropped on: there the employee is still
+    // free and stays listed.
+    if (resources_->task() == assignedTo)
+        resources_->remove(employee);
 }
 
 // ---- commands ----

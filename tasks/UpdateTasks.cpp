@@ -124,7 +124,7 @@ bool UpdateTasks::openTables() {
         FormProcedure::closeTables();
         return false;
     }
-    lookup_ = std::make_unique<Context>();
+    lookup_ = std::make_unique<Context>(ctx().reg());
     if (!table::Employee.open(*lookup_)) {
         table::ALT.close(ctx());
         FormProcedure::closeTables();
@@ -207,6 +207,7 @@ void UpdateTasks::buildWindow() {
     duration_ = declared(QStringLiteral("?TAS:DURATION"));
     startPrompt_ = declared(QStringLiteral("?TAS:STARTDATE:PROMPT"));
     startDate_ = declared(QStringLiteral("?TAS:STARTDATE"));
+    completionDate_ = declared(QStringLiteral("?TAS:COMPLETIONDATE"));
     cancel_ = declared(QStringLiteral("?CANCEL"));
     // The level decides whether the start date is typed; until the form knows, it is not.
     controls().setDisabled(startPrompt_, true);
@@ -254,15 +255,23 @@ bool UpdateTasks::eventFilter(QObject* watched, QEvent* event) {
         auto* w = qobject_cast<QWidget*>(watched);
         const int control = w ? controls().number(w) : 0;
         if (schedules(control) && !touched(control))
-            computeTaskDates();
+            computeTaskDatesAfter(control);
     }
     return FormProcedure::eventFilter(watched, event);
 }
 
 bool UpdateTasks::acceptControl(int control) {
     if (schedules(control))
-        computeTaskDates();
+        computeTaskDatesAfter(control);
     return true;
+}
+
+void UpdateTasks::computeTaskDatesAfter(int control) {
+    // A start date the user has just blanked on a level-0 task stays blank, for OK to ask for:
+    // putting today in its place would save a date nobody gave.
+    if (control == startDate_ && ctx().TAS.LEVEL == 0 && ctx().TAS.STARTDATE == 0)
+        return;
+    computeTaskDates();
 }
 
 void UpdateTasks::computeTaskDates() {
@@ -289,6 +298,12 @@ bool UpdateTasks::readyToSave() {
     for (int control : {level_, duration_, startDate_})
         recompute = recompute || touched(control);
     acceptTouched();
+    // A field still marked as edited could not be read; its message has been shown.
+    for (int control : {title_, level_, duration_, startDate_, completionDate_})
+        if (touched(control)) {
+            focusControl(control);
+            return false;
+        }
     const auto& TAS = ctx().TAS;
     if (TAS.LEVEL == 0 && TAS.STARTDATE == 0) {
         QApplication::beep();
@@ -300,6 +315,14 @@ bool UpdateTasks::readyToSave() {
     }
     if (recompute)
         computeTaskDates();
+    // A completion typed or picked before the start is no schedule the level pass or the
+    // timeline can show.
+    if (TAS.STARTDATE != 0 && TAS.COMPLETIONDATE != 0 && TAS.COMPLETIONDATE < TAS.STARTDATE) {
+        showMessage(QStringLiteral("The completion date cannot be before the start date."),
+                    window()->windowTitle(), MessageIcon::Warning, ButtonOk, ButtonOk);
+        focusControl(completionDate_);
+        return false;
+    }
     const bool inChain = TAS.LEVEL != 0 || openedLevel_ != 0;
     const bool moved = TAS.DURATION != openedDuration_ || TAS.LEVEL != openedLevel_;
     if (inChain && moved && !levelPass_) {

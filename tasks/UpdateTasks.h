@@ -58,6 +58,8 @@ private:
     // Shows the buffer, with the Status buffer on the task's status.
     void refresh();
     bool schedules(int control) const;
+    // The dates follow the field `control` has just been accepted or left.
+    void computeTaskDatesAfter(int control);
 
     UpdateHook lookupHook_;
     std::unique_ptr<Context> lookup_; // reads the assigned employees' names
@@ -68,7 +70,7 @@ private:
     BrowseList* resources_ = nullptr;
     DropList* status_ = nullptr;
     int title_ = 0, level_ = 0, duration_ = 0;
-    int startPrompt_ = 0, startDate_ = 0;
+    int startPrompt_ = 0, startDate_ = 0, completionDate_ = 0;
     int cancel_ = 0;
 };
 

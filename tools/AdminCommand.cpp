@@ -3,6 +3,7 @@
 #include "data/ErrorReporter.h"
 #include "data/RegisterTransaction.h"
 #include "data/RelationObject.h"
+#include "seeding/Seeding.h"
 #include "store/PostgresBackend.h"
 #include "store/Table.h"
 #include "tasks/ProcessLevels.h"
@@ -11,7 +12,6 @@
 #include "tools/IntegrityCheck.h"
 #include "tools/RegisterTables.h"
 #include "tools/ReportCommand.h"
-#include "tools/Seeding.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -161,8 +161,7 @@ public:
     bool open(Missing missing = RefuseIfMissing) {
         if (missing == RefuseIfMissing && !haveRegister(err_))
             return false;
-        for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
-                           TableId::State, TableId::Employee, TableId::Phone, TableId::ALT}) {
+        for (TableId id : kTables) {
             if (!relationObject(id).open(ctx) || fatal_)
                 return false;
             opened_.push_back(id);
@@ -269,14 +268,15 @@ int seedCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
                 << " is not empty; seed --sample writes only into an empty register\n";
             return ExitFailed;
         }
-        if (!seedSample(session.ctx) || session.messages().count() > 0) {
+        // A notice met on the way (a table made anew) has been printed; it fails nothing.
+        if (!seedSample(session.ctx) || session.fatal()) {
             err << "orvalis-admin: the sample register was not written\n";
             return ExitFailed;
         }
         out << "Sample register written to " << theRegister().location() << '\n';
         return ExitOk;
     }
-    if (!seedSynthetic(session.ctx, size) || session.messages().count() > 0) {
+    if (!seedSynthetic(session.ctx, size) || session.fatal()) {
         err << "orvalis-admin: the synthetic register was not completed\n";
         return ExitFailed;
     }
@@ -304,7 +304,7 @@ int levelCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     ctx.glo.Request = ChangeRecord;
     // The project's schedule is written whole or not at all, as a task form writes it, and in
     // one commit rather than one per task.
-    RegisterTransaction transaction(table::Tasks);
+    RegisterTransaction transaction(ctx, table::Tasks);
     if (!transaction.ok())
         return ExitFailed;
     const LevelPassCount count = ProcessLevels(ctx, ctx.PRO.STARTDATE);
@@ -337,27 +337,28 @@ int exportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
         plainNumber.push_back(!field.isText() && !isDateField(field));
     QString record; // one buffer for every record
     // One read of the table, as one snapshot of the register.
-    const store::ReadRun snapshot(theRegister());
-    const Status read = reportedRead(
-        table,
-        tableObject(table).storeTable().scan(session.ctx.state(table), [&](const store::Row& row) {
-            record.resize(0);
-            for (std::size_t i = 0; i < def.fields.size(); ++i) {
-                if (i > 0)
-                    record += u',';
-                const store::Value& value = row.values[i];
-                if (plainNumber[i])
-                    record += QString::number(store::toInteger(value));
-                else if (const QString* text = std::get_if<QString>(&value);
-                         text && def.fields[i].isText())
-                    appendCsvField(record, *text);
-                else
-                    appendCsvField(record, fieldText(def.fields[i], value));
-            }
-            record += QLatin1String("\r\n");
-            out << record;
-            return true;
-        }));
+    const store::ReadRun snapshot(session.ctx.reg().database());
+    const Status read =
+        reportedRead(table, tableObject(table)
+                                .storeTable(session.ctx)
+                                .scan(session.ctx.state(table), [&](const store::Row& row) {
+                                    record.resize(0);
+                                    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+                                        if (i > 0)
+                                            record += u',';
+                                        const store::Value& value = row.values[i];
+                                        if (plainNumber[i])
+                                            record += QString::number(store::toInteger(value));
+                                        else if (const QString* text = std::get_if<QString>(&value);
+                                                 text && def.fields[i].isText())
+                                            appendCsvField(record, *text);
+                                        else
+                                            appendCsvField(record, fieldText(def.fields[i], value));
+                                    }
+                                    record += QLatin1String("\r\n");
+                                    out << record;
+                                    return true;
+                                }));
     return read && session.messages().count() == 0 ? ExitOk : ExitFailed;
 }
 
@@ -482,7 +483,7 @@ int importCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!session.open())
         return ExitFailed;
     Context& ctx = session.ctx;
-    store::Database& db = theRegister();
+    store::Database& db = ctx.reg().database();
     // Rows are committed a batch at a time, so that other stations get their turn between
     // batches and a long import never holds the register for long.
     if (Status began = beginWaiting(db, err); !began) {
@@ -629,7 +630,7 @@ int deleteCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
             << fieldText(fieldDef, wanted.value) << '\n';
         return ExitFailed;
     }
-    store::Transaction transaction(theRegister());
+    store::Transaction transaction(ctx.reg().database());
     if (!transaction.ok()) {
         err << "orvalis-admin: the register could not be locked for writing: "
             << transaction.began().text() << '\n';
@@ -712,7 +713,7 @@ int repairCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     int failed = 0;
     for (const QString& label : tableLabels()) {
         TableObject& table = tableObject(*tableByLabel(label));
-        if (Status rebuilt = table.storeTable().rebuildKeys(); !rebuilt) {
+        if (Status rebuilt = table.storeTable(session.ctx).rebuildKeys(); !rebuilt) {
             err << "orvalis-admin: the keys of " << label << " were not rebuilt: " << rebuilt.text()
                 << '\n';
             ++failed;

@@ -1,6 +1,8 @@
 #include "tools/IntegrityCheck.h"
 
+#include "data/RelationObject.h"
 #include "data/TableObject.h"
+#include "runtime/Picture.h"
 #include "tools/RegisterTables.h"
 
 #include <algorithm>
@@ -33,7 +35,7 @@ store::Result<std::vector<std::pair<QString, QStringList>>> repeated(Context& ct
                                                                      int key) {
     TableObject& t = tableObject(table);
     const store::TableDef& def = t.def();
-    const auto groups = t.storeTable().repeatedKeyValues(ctx.state(table), key);
+    const auto groups = t.storeTable(ctx).repeatedKeyValues(ctx.state(table), key);
     if (!groups)
         return reportedRead(table, groups.status()).error();
     std::vector<std::pair<QString, QStringList>> found;
@@ -84,7 +86,7 @@ store::Status reportDuplicates(Context& ctx, TableId table, const QString& what,
 store::Status checkRecords(Context& ctx, QStringList& problems) {
     for (const QString& label : tableLabels()) {
         const TableId table = *tableByLabel(label);
-        store::Table& t = tableObject(table).storeTable();
+        store::Table& t = tableObject(table).storeTable(ctx);
         const store::TableDef& def = t.def();
         const store::Status read = t.scanUnsound(ctx.state(table), [&](const store::Row& row) {
             const QString record =
@@ -123,23 +125,138 @@ store::Status checkRecords(Context& ctx, QStringList& problems) {
     return {};
 }
 
-// The records of `table` that name a record of another table that does not exist.
-store::Status checkReferences(Context& ctx, TableId table,
-                              const std::vector<std::pair<const char*, TableId>>& references,
-                              const store::OrphanVisitor& report) {
-    std::vector<store::Table::Link> links;
-    for (const auto& [name, parent] : references)
-        links.push_back(
-            {field(table, name), &tableObject(parent).storeTable(), field(parent, name)});
+// What the check says of a record whose relation names a parent record that does not exist, by
+// child and parent table. A relation without its own words here is reported by position.
+struct OrphanText {
+    TableId child;
+    TableId parent;
+    QString (*say)(const store::Row& row);
+};
+
+const OrphanText kOrphanTexts[] = {
+    {TableId::Tasks, TableId::Project,
+     [](const store::Row& row) {
+         return QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not exist")
+             .arg(number(row, field(TableId::Tasks, "TASKID")))
+             .arg(text(row, field(TableId::Tasks, "TITLE")))
+             .arg(number(row, field(TableId::Tasks, "PROJECTID")));
+     }},
+    {TableId::Assigned, TableId::Tasks,
+     [](const store::Row& row) {
+         return QStringLiteral("Employee %1 is assigned to task %2, which does not exist")
+             .arg(number(row, field(TableId::Assigned, "EMPLOYEEID")))
+             .arg(number(row, field(TableId::Assigned, "TASKID")));
+     }},
+    {TableId::Assigned, TableId::Employee,
+     [](const store::Row& row) {
+         return QStringLiteral("Task %1 is assigned to employee %2, who does not exist")
+             .arg(number(row, field(TableId::Assigned, "TASKID")))
+             .arg(number(row, field(TableId::Assigned, "EMPLOYEEID")));
+     }},
+    {TableId::Phone, TableId::Employee,
+     [](const store::Row& row) {
+         return QStringLiteral("A phone number of type \"%1\" belongs to employee %2, who does "
+                               "not exist")
+             .arg(text(row, field(TableId::Phone, "PHONETYPE")))
+             .arg(number(row, field(TableId::Phone, "EMPLOYEEID")));
+     }},
+};
+
+QString orphanText(TableId child, TableId parent, const store::Row& row) {
+    for (const OrphanText& t : kOrphanTexts)
+        if (t.child == child && t.parent == parent)
+            return t.say(row);
+    return QStringLiteral("The %1 record at position %2 names a %3 record that does not exist")
+        .arg(tableDef(child).label)
+        .arg(row.id)
+        .arg(tableDef(parent).label);
+}
+
+// The relations whose children may not outlive their parent (a delete of the parent cascades or
+// is refused), a child table's with their parents in table order. A relation of the alias that
+// repeats one of its file's own is asked once, as the file's own.
+std::vector<const Relation*> guardedRelations(TableId child) {
+    std::vector<const Relation*> guarded;
+    for (const Relation& r : relations())
+        if (r.kind == Relation::Kind::Children && r.other() == child &&
+            (r.onDelete == RelationRule::Cascade || r.onDelete == RelationRule::Restrict))
+            guarded.push_back(&r);
+    std::stable_sort(guarded.begin(), guarded.end(),
+                     [](const Relation* a, const Relation* b) { return a->table < b->table; });
+    std::vector<const Relation*> found;
+    for (const Relation* r : guarded)
+        if (std::none_of(found.begin(), found.end(), [&](const Relation* seen) {
+                return tableDef(seen->table).physicalName == tableDef(r->table).physicalName;
+            }))
+            found.push_back(r);
+    return found;
+}
+
+// The records of every table that name, through a relation, a record of another table that does
+// not exist.
+store::Status checkReferences(Context& ctx, QStringList& problems) {
+    for (const QString& label : tableLabels()) {
+        const TableId table = *tableByLabel(label);
+        const std::vector<const Relation*> guarded = guardedRelations(table);
+        if (guarded.empty())
+            continue;
+        std::vector<store::Table::Link> links;
+        std::vector<const Relation*> owners; // the relation of each link
+        for (const Relation* r : guarded)
+            for (const FieldLink& link : r->links) {
+                links.push_back(
+                    {link.otherField, &tableObject(r->table).storeTable(ctx), link.field});
+                owners.push_back(r);
+            }
+        const store::Status read = tableObject(table).storeTable(ctx).scanOrphans(
+            ctx.state(table), links, [&](const store::Row& row, quint32 missing) {
+                const Relation* said = nullptr;
+                for (std::size_t i = 0; i < owners.size(); ++i)
+                    if ((missing & (quint32(1) << i)) && owners[i] != said) {
+                        problems << orphanText(table, owners[i]->table, row);
+                        said = owners[i];
+                    }
+                return true;
+            });
+        if (!read)
+            return reportedRead(table, read);
+    }
+    return {};
+}
+
+// Tasks that complete before they start: the task form refuses them and the level pass never
+// makes them, so one found here was written around the program.
+store::Status checkTaskDates(Context& ctx, QStringList& problems) {
+    const int id = field(TableId::Tasks, "TASKID");
+    const int title = field(TableId::Tasks, "TITLE");
+    const int start = field(TableId::Tasks, "STARTDATE");
+    const int completion = field(TableId::Tasks, "COMPLETIONDATE");
+    const Picture shown = *Picture::fromText(QStringLiteral("d2"));
+    const auto dateText = [&shown](qint64 day) {
+        const QString date = shown.format(day);
+        return date.isEmpty() ? QString::number(day) : date;
+    };
     return reportedRead(
-        table, tableObject(table).storeTable().scanOrphans(ctx.state(table), links, report));
+        TableId::Tasks,
+        tableObject(TableId::Tasks)
+            .storeTable(ctx)
+            .scan(ctx.state(TableId::Tasks), [&](const store::Row& row) {
+                const qint64 from = number(row, start);
+                const qint64 to = number(row, completion);
+                if (from > 0 && to > 0 && to < from)
+                    problems << QStringLiteral("Task %1 (\"%2\") completes on %3, before it "
+                                               "starts on %4")
+                                    .arg(number(row, id))
+                                    .arg(text(row, title), dateText(to), dateText(from));
+                return true;
+            }));
 }
 
 } // namespace
 
 store::Result<QStringList> checkRegister(Context& ctx) {
     // Every question asked of one snapshot of the register.
-    const store::ReadRun snapshot(theRegister());
+    const store::ReadRun snapshot(ctx.reg().database());
     QStringList problems;
     if (store::Status s = checkRecords(ctx, problems); !s)
         return s.error();
@@ -156,7 +273,7 @@ store::Result<QStringList> checkRegister(Context& ctx) {
         return s.error();
 
     // Numbers reserved by copies of the program that ended without completing their record.
-    const auto abandoned = theRegister().backend().abandonedReservations();
+    const auto abandoned = ctx.reg().database().backend().abandonedReservations();
     if (!abandoned)
         return abandoned.error();
     for (const store::Reservation& r : abandoned.value())
@@ -168,52 +285,10 @@ store::Result<QStringList> checkRegister(Context& ctx) {
                         .arg(r.process)
                         .arg(r.host);
 
-    const int taskId = field(TableId::Tasks, "TASKID");
-    const int taskTitle = field(TableId::Tasks, "TITLE");
-    const int taskProject = field(TableId::Tasks, "PROJECTID");
-    store::Status read = checkReferences(
-        ctx, TableId::Tasks, {{"PROJECTID", TableId::Project}},
-        [&](const store::Row& row, quint32) {
-            problems << QStringLiteral("Task %1 (\"%2\") belongs to project %3, which does not "
-                                       "exist")
-                            .arg(number(row, taskId))
-                            .arg(text(row, taskTitle))
-                            .arg(number(row, taskProject));
-            return true;
-        });
-    if (!read)
-        return read.error();
-    const int assignedTask = field(TableId::Assigned, "TASKID");
-    const int assignedEmployee = field(TableId::Assigned, "EMPLOYEEID");
-    read = checkReferences(
-        ctx, TableId::Assigned, {{"TASKID", TableId::Tasks}, {"EMPLOYEEID", TableId::Employee}},
-        [&](const store::Row& row, quint32 missing) {
-            if (missing & 1)
-                problems << QStringLiteral("Employee %1 is assigned to task %2, which does not "
-                                           "exist")
-                                .arg(number(row, assignedEmployee))
-                                .arg(number(row, assignedTask));
-            if (missing & 2)
-                problems << QStringLiteral("Task %1 is assigned to employee %2, who does not "
-                                           "exist")
-                                .arg(number(row, assignedTask))
-                                .arg(number(row, assignedEmployee));
-            return true;
-        });
-    if (!read)
-        return read.error();
-    const int phoneType = field(TableId::Phone, "PHONETYPE");
-    const int phoneEmployee = field(TableId::Phone, "EMPLOYEEID");
-    read = checkReferences(ctx, TableId::Phone, {{"EMPLOYEEID", TableId::Employee}},
-                           [&](const store::Row& row, quint32) {
-                               problems << QStringLiteral("A phone number of type \"%1\" belongs "
-                                                          "to employee %2, who does not exist")
-                                               .arg(text(row, phoneType))
-                                               .arg(number(row, phoneEmployee));
-                               return true;
-                           });
-    if (!read)
-        return read.error();
+    if (store::Status s = checkReferences(ctx, problems); !s)
+        return s.error();
+    if (store::Status s = checkTaskDates(ctx, problems); !s)
+        return s.error();
     return problems;
 }
 

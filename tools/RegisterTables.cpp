@@ -10,10 +10,6 @@ namespace orvalis::tools {
 
 namespace {
 
-constexpr TableId kLabelled[] = {TableId::Project, TableId::Tasks, TableId::Assigned,
-                                 TableId::Status,  TableId::State, TableId::Employee,
-                                 TableId::Phone};
-
 struct Range {
     qint64 low;
     qint64 high;
@@ -37,7 +33,7 @@ Range rangeOf(const store::FieldDef& field) {
 } // namespace
 
 std::optional<TableId> tableByLabel(const QString& label) {
-    for (TableId id : kLabelled)
+    for (TableId id : kFileTables)
         if (tableDef(id).label.compare(label, Qt::CaseInsensitive) == 0)
             return id;
     return std::nullopt;
@@ -45,7 +41,7 @@ std::optional<TableId> tableByLabel(const QString& label) {
 
 QStringList tableLabels() {
     QStringList out;
-    for (TableId id : kLabelled)
+    for (TableId id : kFileTables)
         out << tableDef(id).label;
     return out;
 }

@@ -9,6 +9,7 @@
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
@@ -299,6 +300,8 @@ void Calendar::buildButtons() {
         // Square picture buttons, smaller than a window's text buttons.
         button->setMinimumSize(0, 0);
         button->setFocusPolicy(Qt::TabFocus);
+        // The arrow keys move the day on whichever button has the focus (eventFilter).
+        button->installEventFilter(this);
     }
     c.setDefault(ok_, true);
 }
@@ -598,6 +601,29 @@ void Calendar::takeGridClick(const QPoint& pos, bool doubleClick) {
 // ---- events ----
 
 bool Calendar::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractButton*>(watched)) {
+        // On the grid's buttons the arrows step the day across and the week up and down, as in
+        // the grid they point at, instead of moving the focus among the buttons.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+            case Qt::Key_Left:
+                takeAccepted(previousDay_);
+                return true;
+            case Qt::Key_Right:
+                takeAccepted(nextDay_);
+                return true;
+            case Qt::Key_Up:
+                takeAccepted(previousWeek_);
+                return true;
+            case Qt::Key_Down:
+                takeAccepted(nextWeek_);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
     if (datesRegion_ && watched == datesRegion_) {
         if (event->type() == QEvent::MouseButtonPress ||
             event->type() == QEvent::MouseButtonDblClick) {

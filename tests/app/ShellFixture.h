@@ -11,6 +11,7 @@
 #include "runtime/Paths.h"
 #include "runtime/window/WindowEngine.h"
 #include "styling/StyleSettings.h"
+#include "support/PrivateHome.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,30 +25,6 @@
 #include <QTest>
 
 namespace orvalis::test {
-
-// Points the user's config and data directories at a temporary directory, so that project.INI,
-// profile.ini and the register of a test never touch the user's own. Create it before start-up.
-class PrivateHome {
-public:
-    PrivateHome() {
-        QDir(dir_.path()).mkpath(QStringLiteral("config/orvalis"));
-        QDir(dir_.path()).mkpath(QStringLiteral("data/orvalis"));
-        qputenv("XDG_CONFIG_HOME", (dir_.path() + QStringLiteral("/config")).toUtf8());
-        qputenv("XDG_DATA_HOME", (dir_.path() + QStringLiteral("/data")).toUtf8());
-        qunsetenv("ORVALIS_DATA");
-    }
-    bool isValid() const { return dir_.isValid(); }
-    QString path() const { return dir_.path(); }
-
-    // Empties project.INI and profile.ini between tests.
-    void forget() const {
-        QFile::remove(Paths::projectIni());
-        QFile::remove(Paths::userProfile());
-    }
-
-private:
-    QTemporaryDir dir_;
-};
 
 // A browse-like child window with one entry field; it records the accepted events that reach it.
 class ProbeProcedure : public WindowProcedure {

@@ -4,11 +4,13 @@
 
 #include "components/Help.h"
 #include "components/TextMatching.h"
+#include "data/TableObject.h"
 #include "runtime/UserProfile.h"
 #include "styling/StyleFile.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QTextStream>
@@ -56,6 +58,8 @@ private slots:
 
     void startUpAndShutdownRunInOrder() {
         textMatching() = TextMatching{.ignoreCase = false, .wholeWordsOnly = true};
+        // The first start in this home finds no register and writes the sample into a new one.
+        const bool firstStart = !QFileInfo::exists(defaultRegisterLocation());
         Program program;
         program.startUp();
         const QString dir = Paths::programDirectory();
@@ -79,19 +83,21 @@ private slots:
         QCOMPARE(finished.size(), 1);
         program.shutDown();
 
-        const QStringList expected{"help file",
-                                   "error reporter",
-                                   "table objects",
-                                   "text matching",
-                                   "settings",
-                                   "styling " + style.SETNAME,
-                                   "drag setting",
-                                   "frame",
-                                   "settings finished",
-                                   "drag setting restored",
-                                   "settings and text matching released",
-                                   "table objects",
-                                   "error reporter"};
+        QStringList expected{"help file",
+                             "error reporter",
+                             "table objects",
+                             "text matching",
+                             "settings",
+                             "styling " + style.SETNAME,
+                             "drag setting",
+                             "frame",
+                             "settings finished",
+                             "drag setting restored",
+                             "settings and text matching released",
+                             "table objects",
+                             "error reporter"};
+        if (firstStart)
+            expected.insert(3, "sample register");
         QCOMPARE(program.steps(), expected);
         // The frame's placement was saved as it closed.
         QVERIFY(IniFile(Paths::projectIni()).hasKey("Main", "Maximize"));

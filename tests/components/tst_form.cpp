@@ -148,14 +148,15 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QStringList>("shown");
         const QString fieldError = "Field contents error";
+        // An empty required field is said, in a message titled as the window.
         QTest::newRow("empty title") << ""
                                      << "7"
                                      << "Open"
-                                     << "?PRO:TITLE" << QStringList();
+                                     << "?PRO:TITLE" << QStringList{"Change"};
         QTest::newRow("empty title comes first") << ""
                                                  << "99"
                                                  << "Nope"
-                                                 << "?PRO:TITLE" << QStringList();
+                                                 << "?PRO:TITLE" << QStringList{"Change"};
         QTest::newRow("unknown leader") << "Road"
                                         << "99"
                                         << "Open"

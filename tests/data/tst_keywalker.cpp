@@ -321,7 +321,7 @@ private slots:
         const QString position = table::Tasks.position(c);
         c.TAS.TITLE = QStringLiteral("Typed, not yet saved");
         const auto buffer = [&c] {
-            return table::Tasks.storeTable().bufferValues(c.state(TableId::Tasks));
+            return table::Tasks.storeTable(c).bufferValues(c.state(TableId::Tasks));
         };
         const store::Values typed = buffer();
 

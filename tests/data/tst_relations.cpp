@@ -691,8 +691,9 @@ private slots:
             return Status(ErrorKind(kind), QStringLiteral("database is locked"));
         };
         f.messages.answers = answers;
-        // A relation object of its own, so that giving up transactions stays inside this test.
-        RelationObject employee{table::Employee, relation::Employee.entries()};
+        // Giving up transactions stays inside this test: the register forgets it when the
+        // fixture points it elsewhere.
+        RelationObject& employee = relation::Employee;
         QVERIFY(f.read(TableId::Employee, 1));
         f.ctx.EMP.LASTNAME = QStringLiteral("Typed");
         const bool removed = employee.remove(f.ctx).ok();
@@ -710,7 +711,7 @@ private slots:
             return;
         }
         QCOMPARE(f.contents(), without(before, {"EMPLOYEE|1||", "PHONE|1|H|", "PHONE|1|W|"}));
-        QCOMPARE(employee.usesTransactions(), kind != int(ErrorKind::NoTransactions));
+        QCOMPARE(employee.usesTransactions(f.ctx), kind != int(ErrorKind::NoTransactions));
         if (kind != int(ErrorKind::NoTransactions))
             return;
         const int asked = f.backend->begins;

@@ -3,11 +3,14 @@
 #include "support/TemporaryRegister.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -117,6 +120,46 @@ private slots:
         QVERIFY(f.messages.shown.isEmpty());
         if (!test::RegisterPlace::onServer())
             QVERIFY(QFile::exists(f.dir.filePath("orvalis.db")));
+    }
+
+    // The register start-up opens: the user's data directory, made when missing. An XDG data
+    // directory given as a relative path is ignored, not made below whatever directory the
+    // program was started from.
+    void userRegisterPlace_data() {
+        QTest::addColumn<QByteArray>("xdgData");
+        QTest::addColumn<QString>("underHome");
+        QTest::newRow("unset") << QByteArray() << ".local/share/orvalis";
+        QTest::newRow("relative ignored") << QByteArray("rel/data") << ".local/share/orvalis";
+        QTest::newRow("absolute") << QByteArray("<home>/xdg") << "xdg/orvalis";
+    }
+    void userRegisterPlace() {
+        QFETCH(QByteArray, xdgData);
+        QFETCH(QString, underHome);
+        QTemporaryDir home;
+        QTemporaryDir started;
+        const QString before = QDir::currentPath();
+        const QList<QByteArray> names{"HOME", "XDG_DATA_HOME", "ORVALIS_DATA"};
+        QList<std::optional<QByteArray>> saved;
+        for (const QByteArray& name : names)
+            saved << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                      : std::nullopt);
+        const auto restore = qScopeGuard([&] {
+            QDir::setCurrent(before);
+            for (qsizetype i = 0; i < names.size(); ++i)
+                saved[i] ? qputenv(names[i], *saved[i]) : qunsetenv(names[i]);
+        });
+        qputenv("HOME", home.path().toUtf8());
+        qunsetenv("ORVALIS_DATA");
+        if (xdgData.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdgData.replace("<home>", home.path().toUtf8()));
+        QVERIFY(QDir::setCurrent(started.path()));
+
+        const QString expected = home.path() + u'/' + underHome;
+        QCOMPARE(defaultRegisterLocation(), expected + QStringLiteral("/orvalis.db"));
+        QVERIFY(QFileInfo(expected).isDir());
+        QVERIFY(QDir(started.path()).isEmpty());
     }
 
     void titleSearchIgnoresCase() {

@@ -40,36 +40,6 @@ inline void addPhones(qint64 employee, int count) {
     table::Phone.close(c);
 }
 
-// The rows of a table, each as its values joined by "|", in the order of `key`.
-inline QStringList rowsOf(TableId table, Key key) {
-    Context c;
-    QStringList out;
-    TableObject& t = tableObject(table);
-    t.open(c);
-    t.setOrder(c, key);
-    while (t.next(c)) {
-        QStringList values;
-        const store::Record& buffer = *c.state(table).buffer;
-        for (std::size_t f = 0; f < t.def().fields.size(); ++f)
-            values << store::toText(buffer.value(int(f)));
-        out << values.join('|');
-    }
-    t.close(c);
-    return out;
-}
-
-inline int countOf(TableId table, Key key) {
-    Context c;
-    int n = 0;
-    TableObject& t = tableObject(table);
-    t.open(c);
-    t.setOrder(c, key);
-    while (t.next(c))
-        ++n;
-    t.close(c);
-    return n;
-}
-
 template <class W> W* control(WindowProcedure* p, const char* useLabel) {
     return p->controls().widget<W>(p->controls().find(QString::fromLatin1(useLabel)));
 }

@@ -189,12 +189,13 @@ private slots:
         QTest::newRow("another employee's number") << "?EMP:SOCIALSECURITYNUMBER"
                                                    << "111-22-3333"
                                                    << "Duplicate Key Error";
+        // An empty required field is said, in a message titled as the window.
         QTest::newRow("no number") << "?EMP:SOCIALSECURITYNUMBER"
                                    << ""
-                                   << "";
+                                   << "Insert an employee record...";
         QTest::newRow("no last name") << "?EMP:LASTNAME"
                                       << ""
-                                      << "";
+                                      << "Insert an employee record...";
         QTest::newRow("30 February") << "?EMP:BIRTHDATE"
                                      << "2/30/1990"
                                      << "Insert an employee record...";

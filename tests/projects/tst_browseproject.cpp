@@ -214,6 +214,8 @@ private slots:
         QVERIFY(form);
         QCOMPARE(title(form)->text(), QString("Canal lock"));
         title(form)->setFocus();
+        // The title comes selected, to be typed over; End goes past it to add to it.
+        QTest::keyClick(title(form), Qt::Key_End);
         QTest::keyClicks(title(form), " gates");
         form->post(3009); // the toolbar's "next record"
         QTRY_VERIFY(browse->innermost() != form);

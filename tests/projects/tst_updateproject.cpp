@@ -312,7 +312,8 @@ private slots:
         QCOMPARE(projects(), before);
     }
 
-    // An empty title stops OK wherever the user is: its tab comes forward with the focus on it.
+    // An empty title stops OK wherever the user is: its tab comes forward with the focus on it,
+    // and a message says what is missing.
     void emptyTitleBringsItsTabForward() {
         QPointer<UpdateProject> form = call(ChangeRecord, 2);
         auto* title = control<QLineEdit>(form, "?PRO:TITLE");
@@ -322,7 +323,8 @@ private slots:
         QVERIFY(form && form->isOpen());
         QCOMPARE(sheet(form)->currentIndex(), 0);
         QCOMPARE(form->window()->focusWidget(), title);
-        QCOMPARE(messages_->shown.size(), 0);
+        QCOMPARE(messages_->shown.size(), 1);
+        QCOMPARE(messages_->shown.first().text, QString("Enter the Title."));
     }
 
     // Deleting asks first and shows no window; the relation rules refuse a project with tasks.

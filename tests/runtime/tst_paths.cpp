@@ -80,6 +80,9 @@ private slots:
         setVariable("XDG_DATA_HOME", xdgData);
         setVariable("XDG_CONFIG_HOME", xdgConfig);
         QCOMPARE(Paths::registerFile(), registerFile);
+        // The user's own data directory is where the register is unless ORVALIS_DATA moves it.
+        if (orvalisData == unset || orvalisData.isEmpty())
+            QCOMPARE(Paths::dataDirectory() + "/orvalis.db", registerFile);
         QCOMPARE(Paths::configDirectory(), configDirectory);
         QCOMPARE(Paths::projectIni(), configDirectory + "/project.INI");
         QCOMPARE(Paths::userProfile(), configDirectory + "/profile.ini");

@@ -1,6 +1,8 @@
 #include "runtime/DayNumber.h"
 #include "runtime/Picture.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QTest>
 
 #include <limits>
@@ -398,6 +400,54 @@ private slots:
         const ParsedInput parsed = picture(text).parse(typed);
         QVERIFY(!parsed.ok());
         QCOMPARE(parsed.error, error);
+    }
+
+    // Three numbers are read month first when "/" parts them, as the pictures show dates; year
+    // first when the year leads with four digits; with the marks of the user's own short date
+    // form, in that form's order; otherwise month first.
+    void parseDateOrders_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("value");
+        const qint64 march10 = 73851, october3 = *dayNumber(2003, 10, 3);
+        QTest::newRow("ISO") << "C"
+                             << "2003-03-10" << march10;
+        QTest::newRow("ISO with slashes") << "C"
+                                          << "2003/3/10" << march10;
+        QTest::newRow("German dots") << "de_DE"
+                                     << "10.03.03" << march10;
+        QTest::newRow("German dots, four-digit year") << "de_DE"
+                                                      << "10.3.2003" << march10;
+        QTest::newRow("German user, picture's slashes") << "de_DE"
+                                                        << "10/3/2003" << october3;
+        QTest::newRow("Dutch dashes") << "nl_NL"
+                                      << "10-03-2003" << march10;
+        QTest::newRow("dots without such a locale") << "C"
+                                                    << "10.3.2003" << october3;
+        QTest::newRow("US") << "en_US"
+                            << "10/3/03" << october3;
+    }
+    void parseDateOrders() {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(qint64, value);
+        QLocale::setDefault(QLocale(locale));
+        const ParsedInput parsed = picture("d2").parse(typed);
+        QLocale::setDefault(QLocale::c());
+        QVERIFY2(parsed.ok(), qPrintable(parsed.error));
+        QCOMPARE(parsed.number, value);
+    }
+
+    // A picture that shows two digits of the year takes only the years those digits bring
+    // back, so that what it shows reads back as the same date.
+    void twoDigitYearPictureHoldsItsCentury() {
+        const int thisYear = QDate::currentDate().year();
+        const QString refusal =
+            QString("Enter a date from 1/1/%1 to 12/31/%2.").arg(thisYear - 80).arg(thisYear + 19);
+        QCOMPARE(picture("d1").parse(QString("3/10/%1").arg(thisYear - 81)).error, refusal);
+        QCOMPARE(picture("d1").parse(QString("3/10/%1").arg(thisYear + 20)).error, refusal);
+        QVERIFY(picture("d1").parse(QString("3/10/%1").arg(thisYear - 80)).ok());
+        QVERIFY(picture("d2").parse(QString("3/10/%1").arg(thisYear - 81)).ok());
     }
 
     void parseTexts() {

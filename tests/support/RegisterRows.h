@@ -3,6 +3,7 @@
 #include "data/Context.h"
 #include "data/TableObject.h"
 
+#include <QStringList>
 #include <QTest>
 
 #include <initializer_list>
@@ -21,6 +22,36 @@ inline void addRow(TableId table, std::initializer_list<store::Value> values) {
         c.state(table).buffer->setValue(field++, v);
     QVERIFY(t.tryInsert(c).ok());
     t.close(c);
+}
+
+// The rows of a table, each as its values joined by "|", in the order of `key`.
+inline QStringList rowsOf(TableId table, Key key) {
+    Context c;
+    QStringList out;
+    TableObject& t = tableObject(table);
+    t.open(c);
+    t.setOrder(c, key);
+    while (t.next(c)) {
+        QStringList values;
+        const store::Record& buffer = *c.state(table).buffer;
+        for (std::size_t f = 0; f < t.def().fields.size(); ++f)
+            values << store::toText(buffer.value(int(f)));
+        out << values.join('|');
+    }
+    t.close(c);
+    return out;
+}
+
+inline int countOf(TableId table, Key key) {
+    Context c;
+    int n = 0;
+    TableObject& t = tableObject(table);
+    t.open(c);
+    t.setOrder(c, key);
+    while (t.next(c))
+        ++n;
+    t.close(c);
+    return n;
 }
 
 } // namespace orvalis::test

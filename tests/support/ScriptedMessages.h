@@ -18,11 +18,21 @@ public:
 
     MessageButton show(const Message& message) override {
         shown.append(message);
+        if (onScreen) {
+            // The program's own box, answered by the keys and clicks that reach it.
+            MessageService::install(nullptr);
+            const MessageButton answer = MessageService::current().show(message);
+            MessageService::install(this);
+            return answer;
+        }
         return answers.isEmpty() ? message.defaultButton : answers.takeFirst();
     }
 
     QList<Message> shown;
     QList<MessageButton> answers;
+    // Each message is still recorded, then shown in a real box on the screen (where the program
+    // has set one up) instead of being answered from the script.
+    bool onScreen = false;
 
     QStringList titles() const {
         QStringList out;

@@ -530,6 +530,20 @@ private slots:
         QCOMPARE(got.last(), want.last());
     }
 
+    // A task that completes before it starts (written around the task form, which refuses it)
+    // is named with both its dates.
+    void checkFindsTaskEndingBeforeItStarts() {
+        Fixture f;
+        f.seedSample();
+        // Quoted names: both engines' schemas spell the columns in capitals.
+        f.sql("UPDATE tasks SET \"TITLE\" = 'Survey', \"STARTDATE\" = 73851, "
+              "\"COMPLETIONDATE\" = 73844 WHERE \"TASKID\" = 1;");
+        const Outcome o = f.run(QStringLiteral("check"));
+        QCOMPARE(o.code, 1);
+        QCOMPARE(o.out, QStringLiteral("Task 1 (\"Survey\") completes on 3/03/2003, before it "
+                                       "starts on 3/10/2003\n1 problem found\n"));
+    }
+
     // A value written around the program that its field cannot hold is read as empty, never
     // taken for something else (a text date is no day number), and check names the table,
     // the record and the field. Export and check read past it.
@@ -787,6 +801,25 @@ private slots:
         QCOMPARE(again.code, 1);
         QVERIFY2(again.err.contains(QStringLiteral("is not empty")), qPrintable(again.err));
         QCOMPARE(f.everything(), before);
+    }
+
+    // An empty register that lacks tables (a first start that opened one table and no more)
+    // takes the sample: the tables made anew are told about, and the seed still succeeds.
+    void sampleFillsARegisterThatLacksTables() {
+        Fixture f;
+        {
+            orvalis::setRegisterLocation(f.path());
+            orvalis::Context c;
+            QVERIFY(orvalis::tableObject(orvalis::TableId::Status).open(c));
+            orvalis::tableObject(orvalis::TableId::Status).close(c);
+            orvalis::setRegisterLocation(QString());
+        }
+        const Outcome o = f.run(QStringLiteral("seed --sample"));
+        QVERIFY2(o.err.contains(QStringLiteral("Table Created")), qPrintable(o.err));
+        QVERIFY2(o.code == 0, qPrintable(o.err));
+        QVERIFY(o.out.startsWith(QStringLiteral("Sample register written")));
+        QCOMPARE(f.rows(QStringLiteral("State")).size(), 51);
+        QCOMPARE(f.run(QStringLiteral("check")).code, 0);
     }
 
     // The synthetic register is dated as the level pass dates it and holds what was asked for,

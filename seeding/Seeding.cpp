@@ -1,14 +1,13 @@
-#include "tools/Seeding.h"
+#include "seeding/Seeding.h"
 
 #include "data/RelationObject.h"
 #include "runtime/DayNumber.h"
 #include "tasks/ProcessLevels.h"
 #include "tasks/WorkDays.h"
-#include "tools/RegisterTables.h"
 
 #include <algorithm>
 
-namespace orvalis::tools {
+namespace orvalis {
 
 using store::Status;
 
@@ -574,7 +573,7 @@ qint32 lastNumber(Context& ctx, Key key, qint32 const& field) {
 // The register's transaction for a run of writes; rolled back unless committed.
 class Batch {
 public:
-    Batch() : tx_(theRegister()) {}
+    explicit Batch(Context& ctx) : tx_(ctx.reg().database()) {}
     Status began() const { return tx_.began(); }
     Status commit() { return tx_.commit(); }
 
@@ -596,24 +595,20 @@ Status insertRecord(Context& ctx, TableId table, const std::function<void()>& fi
 }
 
 store::Result<bool> registerIsEmpty(Context& ctx) {
-    for (TableId id : {TableId::Project, TableId::Tasks, TableId::Assigned, TableId::Status,
-                       TableId::State, TableId::Employee, TableId::Phone}) {
-        bool any = false;
-        if (Status s = forEachRecord(ctx, id,
-                                     [&] {
-                                         any = true;
-                                         return false;
-                                     });
-            !s)
-            return s.error();
-        if (any)
+    for (TableId id : kFileTables) {
+        TableObject& t = tableObject(id);
+        t.setStoredOrder(ctx);
+        const Status read = t.next(ctx);
+        if (read)
             return false;
+        if (!read.is(store::ErrorKind::EndOfFile))
+            return read.error();
     }
     return true;
 }
 
 Status seedSample(Context& ctx) {
-    Batch batch;
+    Batch batch(ctx);
     if (Status s = batch.began(); !s)
         return s;
     if (Status s = insertStatuses(ctx, false); !s)
@@ -718,7 +713,8 @@ Status seedSample(Context& ctx) {
             }
         }
         // The pass dates the chain of levels; the project then ends with its latest task.
-        ProcessLevels(ctx, ctx.PRO.STARTDATE);
+        if (s = ProcessLevels(ctx, ctx.PRO.STARTDATE).stopped; !s)
+            return s;
         qint32 latest = ctx.PRO.STARTDATE;
         TableObject& alt = tableObject(TableId::ALT);
         static_assert(keyBeginsWith(ALT_ByProjectIdLevel, TasksField::PROJECTID));
@@ -744,9 +740,9 @@ namespace {
 // is loaded and built once from the records at the end, whatever way the load ends.
 class DeferredKeys {
 public:
-    DeferredKeys() {
+    explicit DeferredKeys(Context& ctx) : ctx_(ctx) {
         for (TableId id : kTables)
-            if (Status s = tableObject(id).storeTable().deferKeys(); !s)
+            if (Status s = tableObject(id).storeTable(ctx_).deferKeys(); !s)
                 deferred_ = s;
     }
     ~DeferredKeys() {
@@ -760,7 +756,7 @@ public:
     Status restore() {
         Status restored;
         for (TableId id : kTables)
-            if (Status s = tableObject(id).storeTable().restoreKeys(); !s && restored.ok())
+            if (Status s = tableObject(id).storeTable(ctx_).restoreKeys(); !s && restored.ok())
                 restored = s;
         restored_ = true;
         return restored;
@@ -768,13 +764,14 @@ public:
 
 private:
     static constexpr TableId kTables[] = {TableId::Project, TableId::Tasks, TableId::Assigned};
+    Context& ctx_;
     Status deferred_;
     bool restored_ = false;
 };
 
 Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     {
-        Batch batch;
+        Batch batch(ctx);
         if (Status s = batch.began(); !s)
             return s;
         if (Status s = insertStatuses(ctx, true); !s)
@@ -790,7 +787,7 @@ Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     // page is rarely written by more than one.
     constexpr int kPerBatch = 200000;
     for (int done = 0; done < size.employees;) {
-        Batch batch;
+        Batch batch(ctx);
         if (Status s = batch.began(); !s)
             return s;
         qint32 next = lastNumber(ctx, EMP_EmployeeIdKey, ctx.EMP.EMPLOYEEID);
@@ -819,7 +816,7 @@ Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
     const int projectsPerBatch = int(std::max<qint64>(1, kPerBatch / recordsPerProject));
     std::size_t assignee = 0;
     for (int done = 0; done < size.projects;) {
-        Batch batch;
+        Batch batch(ctx);
         if (Status s = batch.began(); !s)
             return s;
         qint32 project = lastNumber(ctx, PRO_ByProjectId, ctx.PRO.PROJECTID);
@@ -880,7 +877,7 @@ Status loadSynthetic(Context& ctx, const SyntheticSize& size) {
 } // namespace
 
 Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
-    DeferredKeys keys;
+    DeferredKeys keys(ctx);
     if (Status s = keys.deferred(); !s)
         return s;
     if (Status s = loadSynthetic(ctx, size); !s)
@@ -888,4 +885,4 @@ Status seedSynthetic(Context& ctx, const SyntheticSize& size) {
     return keys.restore();
 }
 
-} // namespace orvalis::tools
+} // namespace orvalis

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace orvalis::tools {
+namespace orvalis {
 
 // Inserts one record into `table` through its relation object: begins the insert (defaults and,
 // where the table numbers its records, the next number reserved), lets `fill` put the values into
@@ -35,4 +35,4 @@ struct SyntheticSize {
 };
 store::Status seedSynthetic(Context& ctx, const SyntheticSize& size);
 
-} // namespace orvalis::tools
+} // namespace orvalis
