@@ -670,8 +670,10 @@ private slots:
         sqlite3* other = nullptr;
         QCOMPARE(sqlite3_open(f.path().toUtf8().constData(), &other), SQLITE_OK);
         QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        // Held well past the 10 s lock wait, so that a slow start of the import (a loaded machine,
+        // a sanitizer build) still leaves it waiting.
         std::thread holder([other] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(11000));
+            std::this_thread::sleep_for(std::chrono::milliseconds(16000));
             sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
         });
         const Outcome o = f.run({QStringLiteral("import"), QStringLiteral("Project"), file});
