@@ -24,6 +24,19 @@ inline void addRow(TableId table, std::initializer_list<store::Value> values) {
     t.close(c);
 }
 
+// An employee record as the test writes it: the fields the windows show, in record order.
+inline void addEmployee(qint64 id, qint64 ssn, const QString& first, const QString& last,
+                        const QString& state = {}, const QString& initial = {}) {
+    addRow(TableId::Employee,
+           {id, ssn, first, initial, last, QString("1 Main St"), QString(), QString("Springfield"),
+            state, QString("12345"), QString("S"), qint64(0), qint64(73000)});
+}
+
+inline void addPhone(qint64 employee, const QString& type, qint64 number, qint64 extension = 0,
+                     const QString& description = {}) {
+    addRow(TableId::Phone, {employee, type, number, extension, description});
+}
+
 // The rows of a table, each as its values joined by "|", in the order of `key`.
 inline QStringList rowsOf(TableId table, Key key) {
     Context c;

@@ -28,12 +28,6 @@ void addTask(qint64 id, qint64 project, const QString& title, qint64 level) {
                             QString("Open"), QString()});
 }
 
-void addEmployee(qint64 id, qint64 ssn, const QString& first, const QString& last) {
-    addRow(TableId::Employee, {id, ssn, first, QString(), last, QString("1 Main St"), QString(),
-                               QString("Springfield"), QString("NY"), QString("12345"),
-                               QString("S"), qint64(0), qint64(73000)});
-}
-
 // Names chosen so that a locator that keeps only the last key lands elsewhere: the last letter
 // of each typed prefix begins a name of its own.
 void addRegister() {
@@ -52,10 +46,10 @@ void addRegister() {
     addTask(11, 3, "Survey", 1);
     addTask(12, 3, "Walls", 2);
     addTask(13, 3, "Roof", 12);
-    addEmployee(1, 123456789, "Ann", "Ito");
-    addEmployee(2, 222000001, "Bob", "Small");
-    addEmployee(3, 555000002, "Cid", "Smith");
-    addEmployee(4, 900000000, "Dee", "Baker");
+    addEmployee(1, 123456789, "Ann", "Ito", "NY");
+    addEmployee(2, 222000001, "Bob", "Small", "NY");
+    addEmployee(3, 555000002, "Cid", "Smith", "NY");
+    addEmployee(4, 900000000, "Dee", "Baker", "NY");
     for (const char* type : {"E", "H", "W"})
         addRow(TableId::Phone, {qint64(3), QString::fromLatin1(type), qint64(2125550100)});
 }
